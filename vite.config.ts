@@ -1,0 +1,37 @@
+import { fileURLToPath } from 'node:url';
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { defineConfig } from 'vite';
+
+const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+
+// The site's pages live in assets/, so that is the root: assets/game/index.html becomes
+// /game/index.html. Scripts, styles and the wasm land in /assets/ under content-hashed names.
+export default defineConfig({
+  root: here('./assets'),
+  base: '/',
+  publicDir: false,
+  plugins: [svelte({ configFile: false })],
+  resolve: {
+    alias: {
+      // The Emscripten build output; see page/core/nook-core-module.d.ts.
+      '@nook-core': here('./build/wasm/core/web'),
+    },
+  },
+  build: {
+    outDir: here('./build/web'),
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    target: 'es2022',
+    // Keep the wasm a separate file: the desktop shell's CSP admits no data: scripts, and a
+    // separate file is cached and compiled by streaming.
+    assetsInlineLimit: 0,
+    rollupOptions: {
+      input: {
+        game: here('./assets/game/index.html'),
+      },
+    },
+  },
+  server: {
+    fs: { allow: [here('.')] },
+  },
+});
