@@ -1,0 +1,90 @@
+// Shared pieces of the browser tests: where the build is, the system Chromium, and opening the
+// game page with the desktop shell's content-security policy.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const repoPath = (path) => fileURLToPath(new URL(`../../${path}`, import.meta.url));
+
+/** A build output the test needs; the tests run after tools/build.sh, so a missing one is a fault. */
+export function built(path) {
+  const full = repoPath(path);
+  if (!existsSync(full)) throw new Error(`${path} is missing: run tools/build.sh first`);
+  return full;
+}
+
+function chromiumPath() {
+  if (process.env.NOOK_CHROMIUM) return process.env.NOOK_CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('chromium is not on PATH (or set NOOK_CHROMIUM)');
+  }
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+// What the desktop shell sends with its HTML answers (less the per-response nonce, which only
+// inline elements would need): a page that breaks it breaks in the shell too.
+export const SHELL_CSP = [
+  "default-src 'self'",
+  "script-src 'self' 'wasm-unsafe-eval'",
+  "style-src 'self'",
+  "img-src 'self' blob: data:",
+  "font-src 'self'",
+  "connect-src 'self'",
+  "media-src 'self'",
+  "object-src 'none'",
+  "base-uri 'none'",
+  "frame-ancestors 'none'",
+].join('; ');
+
+/**
+ * Opens the game page and waits until it has said how its bundle went (`data-bundle` on <html>).
+ * Every console message and uncaught page error is kept for the test to look at.
+ */
+export async function openGame(browser, url, { timeout = 60_000 } = {}) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const messages = [];
+  page.on('console', (message) => messages.push({ type: message.type(), text: message.text() }));
+  page.on('pageerror', (error) => messages.push({ type: 'pageerror', text: String(error) }));
+  await page.route('**/*', async (route) => {
+    if (route.request().resourceType() !== 'document') return route.continue();
+    const response = await route.fetch();
+    await route.fulfill({
+      response,
+      headers: { ...response.headers(), 'content-security-policy': SHELL_CSP },
+    });
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.bundle, null, { timeout });
+  const bundle = await page.evaluate(() => document.documentElement.dataset.bundle);
+  return { context, page, messages, bundle };
+}
+
+/** The load-time figure the page prints, in milliseconds, or undefined. */
+export function loadTime(messages) {
+  for (const { text } of messages) {
+    const match = /^bundle \S+ loaded: .* in ([\d.]+) ms/.exec(text);
+    if (match) return { ms: Number(match[1]), line: text };
+  }
+  return undefined;
+}
