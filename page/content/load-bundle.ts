@@ -1,0 +1,81 @@
+import type { Bundle, BundleSummary, NookCore } from '../core/nook-core';
+import type { FileBytes } from './carried-bundle';
+import type { Manifest } from './manifest';
+
+/** A bundle loaded and validated by the core, with the page's view of its files. */
+export interface LoadedBundle {
+  readonly manifest: Manifest;
+  readonly summary: BundleSummary;
+  /** The core's handle; owned by this record. */
+  readonly core: Bundle;
+  /** A bundle file's bytes by its bundle path. */
+  read(path: string): Promise<Uint8Array>;
+  /** Frees the core's copy; the record must not be used afterwards. */
+  release(): void;
+}
+
+interface FileRequest {
+  path: string;
+  sha256: string;
+}
+
+/** Marks an error with the bundle path it came from, unless the core already named one. */
+function withFile(error: unknown, path: string): unknown {
+  if (error instanceof Error && typeof (error as { file?: unknown }).file !== 'string') {
+    (error as Error & { file: string }).file = path;
+  }
+  return error;
+}
+
+/**
+ * Loads a bundle: the core decides each step and what it needs, the page fetches the bytes of a
+ * step's files side by side. The first failure ends loading; nothing partly loaded is kept.
+ */
+export async function loadBundle(
+  core: Pick<NookCore, 'BundleLoader'>,
+  manifest: Manifest,
+  fileBytes: FileBytes,
+): Promise<LoadedBundle> {
+  const loader = new core.BundleLoader(JSON.stringify(manifest));
+  let bundle: Bundle;
+  try {
+    while (!loader.done()) {
+      const requests = JSON.parse(loader.pending()) as FileRequest[];
+      const bytes = await Promise.all(
+        requests.map((request) =>
+          fileBytes(request.sha256).catch((error: unknown) => {
+            throw withFile(error, request.path);
+          }),
+        ),
+      );
+      bytes.forEach((b, index) => loader.provide(index, b));
+      loader.advance();
+    }
+    bundle = loader.take();
+  } finally {
+    loader.delete();
+  }
+
+  let summary: BundleSummary;
+  try {
+    summary = JSON.parse(bundle.summary()) as BundleSummary;
+  } catch (error) {
+    bundle.delete();
+    throw error;
+  }
+
+  const byPath = new Map(manifest.files.map((file) => [file.path, file.sha256]));
+  return {
+    manifest,
+    summary,
+    core: bundle,
+    read(path) {
+      const sha256 = byPath.get(path);
+      if (sha256 === undefined) return Promise.reject(new Error(`${path} is not on this device`));
+      return fileBytes(sha256);
+    },
+    release() {
+      bundle.delete();
+    },
+  };
+}
