@@ -1,0 +1,28 @@
+#pragma once
+// The loaded bundle: everything a start-up uses, built once and never changed.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "content/game_description.hpp"
+#include "content/json.hpp"
+#include "content/manifest.hpp"
+#include "content/palette.hpp"
+#include "content/png.hpp"
+
+namespace nook {
+
+struct LoadedBundle {
+  Manifest manifest;
+  GameDescription game;
+  Palette palette;
+  // The cat, world, locale and room descriptions are kept as checked JSON until their own
+  // records exist.
+  std::optional<Json> cat;
+  std::optional<Json> world;
+  schema::OrderedMap<Json> messages;       // locale tag -> message tree
+  std::map<std::string, Image> textures;  // bundle path -> decoded image
+  schema::OrderedMap<Json> rooms;          // room id -> room description
+};
+
+}  // namespace nook

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything: the native core and tools (build/bin), the core for the page
+# (nook-core.wasm), the page itself and the carried content bundle (build/web).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+
+# Debian's emscripten finds its JavaScript dependencies (acorn) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/native
+
+emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/wasm
+
+npx vite build --logLevel warn
+build/bin/nook-cli bundle content build/web/bundle

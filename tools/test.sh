@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs every test: C++ unit tests, a bounded fuzzing run, page unit tests and the end-to-end
+# tests in Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/build.sh
+
+ctest --test-dir build/native --output-on-failure
+bash tools/fuzz.sh
+npm run --silent test:unit
+npm run --silent test:e2e
