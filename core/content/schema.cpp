@@ -9,8 +9,8 @@ Json issuesToJson(const std::vector<Issue>& issues) {
   for (const auto& issue : issues) {
     Json path = Json::array();
     for (const auto& item : issue.path) {
-      if (const auto* key = std::get_if<std::string>(&item)) path.push_back(*key);
-      else path.push_back(std::get<std::size_t>(item));
+      if (item.isIndex) path.push_back(item.index);
+      else path.push_back(item.key);
     }
     list.push_back(Json{{"code", issue.code}, {"message", issue.message}, {"path", std::move(path)}});
   }

@@ -36,7 +36,15 @@ namespace nook::schema {
 // ---------------------------------------------------------------------------------------------
 // Issues and context
 
-using PathItem = std::variant<std::string, std::size_t>;
+// One step of a path: a field name or an array position.
+struct PathItem {
+  PathItem(std::string name) : key(std::move(name)) {}        // NOLINT: paths read as lists of steps
+  PathItem(const char* name) : key(name) {}                   // NOLINT
+  PathItem(std::size_t position) : index(position), isIndex(true) {}  // NOLINT
+  std::string key;
+  std::size_t index = 0;
+  bool isIndex = false;
+};
 using Path = std::vector<PathItem>;
 
 struct Issue {
