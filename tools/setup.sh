@@ -11,9 +11,13 @@ packages=(
   nlohmann-json3-dev libstb-dev libbrotli-dev libssl-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
-  emscripten nodejs npm
+  emscripten
   chromium
 )
+# Node.js may come from elsewhere with npm inside it; Debian's own npm would then conflict.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
