@@ -3,10 +3,11 @@
 set(NOOK_PRODUCT_JSON ${CMAKE_SOURCE_DIR}/config/product.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NOOK_PRODUCT_JSON})
 file(READ ${NOOK_PRODUCT_JSON} _product)
-foreach(key productName version websiteOrigin alternateOrigin applicationId appStoreId
+foreach(key productName version websiteOrigin alternateOrigin applicationId
             contentApiBase contactAddress analyticsId)
   string(JSON NOOK_CFG_${key} GET "${_product}" ${key})
 endforeach()
+string(JSON NOOK_CFG_appStoreId GET "${_product}" storeIds appStore)
 string(JSON NOOK_CFG_downloadMac GET "${_product}" downloads mac)
 string(JSON NOOK_CFG_downloadMacAppStore GET "${_product}" downloads macAppStore)
 set(NOOK_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/generated)
