@@ -119,7 +119,8 @@ void BundleLoader::run() {
     }
     case Step::rooms: {
       std::size_t i = 0;
-      for (const auto& [id, path] : game.rooms) bundle_.rooms.push(id, readJson(path, *supplied_[i++]));
+      for (const auto& [id, path] : game.rooms)
+        bundle_.rooms.push(id, readDescription(path, *supplied_[i++], roomDescriptionSchema()));
       break;
     }
     case Step::textures:

@@ -9,6 +9,7 @@
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/png.hpp"
+#include "room/room_description.hpp"
 
 namespace nook {
 
@@ -16,13 +17,12 @@ struct LoadedBundle {
   Manifest manifest;
   GameDescription game;
   Palette palette;
-  // The cat, world, locale and room descriptions are kept as checked JSON until their own
-  // records exist.
+  // The cat, world and locale descriptions are kept as checked JSON until their own records exist.
   std::optional<Json> cat;
   std::optional<Json> world;
   schema::OrderedMap<Json> messages;       // locale tag -> message tree
   std::map<std::string, Image> textures;  // bundle path -> decoded image
-  schema::OrderedMap<Json> rooms;          // room id -> room description
+  schema::OrderedMap<RoomDescription> rooms;  // room id -> room description
 };
 
 }  // namespace nook

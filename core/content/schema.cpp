@@ -36,14 +36,16 @@ std::string describeType(const Json& value) {
   }
 }
 
-namespace {
-
-Json writeNumber(const double& x) {
+Json numberToJson(double x) {
   // Whole numbers are written without a fraction, as they were most likely read.
   if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) <= 9007199254740992.0)
     return static_cast<std::int64_t>(x);
   return x;
 }
+
+namespace {
+
+Json writeNumber(const double& x) { return numberToJson(x); }
 
 // JSON numbers that overflow a double parse as infinity; they are not numbers content can use.
 std::optional<double> readNumber(const Json& v, Context& c) {

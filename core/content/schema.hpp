@@ -134,6 +134,8 @@ class Schema {
 };
 
 std::string describeType(const Json& value);
+// A number as JSON: whole numbers without a fraction, so records read back as they were written.
+Json numberToJson(double x);
 
 // ---------------------------------------------------------------------------------------------
 // Primitives
@@ -257,6 +259,11 @@ class OrderedMap {
 
   const V* find(const std::string& key) const {
     for (const auto& e : entries_)
+      if (e.first == key) return &e.second;
+    return nullptr;
+  }
+  V* find(const std::string& key) {
+    for (auto& e : entries_)
       if (e.first == key) return &e.second;
     return nullptr;
   }
@@ -422,18 +429,21 @@ Schema<std::variant<Ts...>> firstOf(std::string what, Schema<Ts>... shapes) {
       [all, what](const Json& v, Context& c) -> std::optional<V> {
         std::optional<V> found;
         std::string firstMessages;
-        auto attempt = [&](const auto& shape) {
+        // By position, so that shapes of the same type stay apart in the variant.
+        auto attempt = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
           if (found) return;
           Context trial = c.trial();
-          auto r = shape.read(v, trial);
+          auto r = std::get<I>(*all).read(v, trial);
           if (r && trial.issueCount() == 0) {
-            found.emplace(std::move(*r));
+            found.emplace(std::in_place_index<I>, std::move(*r));
             return;
           }
           auto issues = trial.takeIssues();
           if (!issues.empty()) firstMessages += (firstMessages.empty() ? "" : "; ") + issues.front().message;
         };
-        std::apply([&](const auto&... s) { (attempt(s), ...); }, *all);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+          (attempt(std::integral_constant<std::size_t, I>{}), ...);
+        }(std::index_sequence_for<Ts...>{});
         if (!found) c.report("invalid_union", "expected " + what + " (" + firstMessages + ")");
         return found;
       },

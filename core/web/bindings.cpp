@@ -13,6 +13,10 @@
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/schema.hpp"
+#include "game/bundle_rules.hpp"
+#include "game/room_scripts.hpp"
+#include "game/saved_game.hpp"
+#include "game/settings.hpp"
 
 using emscripten::val;
 
@@ -44,6 +48,12 @@ Bytes copyBytes(const val& array) {
   return bytes;
 }
 
+// A stored text from the page: a string, or null / undefined when there is none.
+std::optional<std::string> storedText(const val& v) {
+  if (v.isString()) return v.as<std::string>();
+  return std::nullopt;
+}
+
 template <class T>
 std::string checkWith(const schema::Schema<T>& schema, const std::string& text) {
   return prettyJson(schema.write(schema::validate(schema, parseJson(text))));
@@ -60,7 +70,37 @@ std::string checkRecord(const std::string& kind, const std::string& text) {
 
 class Bundle {
  public:
-  explicit Bundle(LoadedBundle bundle) : bundle_(std::make_shared<LoadedBundle>(std::move(bundle))) {}
+  explicit Bundle(LoadedBundle bundle)
+      : bundle_(std::make_shared<LoadedBundle>(std::move(bundle))),
+        settingsContext_(std::make_shared<SettingsContext>(settingsContextOf(*bundle_))) {}
+
+  std::string defaultSettings() const { return settingsToJson(nook::defaultSettings(*settingsContext_)).dump(); }
+  std::string readSettings(const val& stored) const {
+    const auto text = storedText(stored);
+    return settingsToJson(nook::readSettings(text ? std::optional<std::string_view>(*text) : std::nullopt,
+                                             *settingsContext_))
+        .dump();
+  }
+  std::string forceLockedSwitches(const std::string& settings) const {
+    return settingsToJson(nook::forceLockedSwitches(nook::readSettings(settings, *settingsContext_), *settingsContext_))
+        .dump();
+  }
+
+  std::string newSavedGame() const { return nook::newSavedGame(bundle_->game.startRoom).dump(); }
+  std::string readSavedGame(const val& stored) const {
+    const auto text = storedText(stored);
+    return nook::readSavedGame(text ? std::optional<std::string_view>(*text) : std::nullopt, bundle_->game.startRoom,
+                               roomIdsOf(*bundle_))
+        .dump();
+  }
+  std::string runScripts(const std::string& room, const std::string& trigger, const std::string& saved) const {
+    return guarded([&] {
+      const RoomDescription* description = bundle_->rooms.find(room);
+      if (!description) throw Error("room " + room + " is missing");
+      const auto t = schema::validate(scriptTriggerSchema(), parseJson(trigger));
+      return scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseJson(saved))).dump();
+    });
+  }
 
   std::string summary() const {
     const auto& b = *bundle_;
@@ -81,6 +121,7 @@ class Bundle {
 
  private:
   std::shared_ptr<LoadedBundle> bundle_;
+  std::shared_ptr<const SettingsContext> settingsContext_;
 };
 
 class PageBundleLoader {
@@ -116,7 +157,13 @@ EMSCRIPTEN_BINDINGS(nook_core) {
   emscripten::function("checkRecord", &checkRecord);
   emscripten::class_<Bundle>("Bundle")
       .function("summary", &Bundle::summary)
-      .function("releaseTextures", &Bundle::releaseTextures);
+      .function("releaseTextures", &Bundle::releaseTextures)
+      .function("defaultSettings", &Bundle::defaultSettings)
+      .function("readSettings", &Bundle::readSettings)
+      .function("forceLockedSwitches", &Bundle::forceLockedSwitches)
+      .function("newSavedGame", &Bundle::newSavedGame)
+      .function("readSavedGame", &Bundle::readSavedGame)
+      .function("runScripts", &Bundle::runScripts);
   emscripten::class_<PageBundleLoader>("BundleLoader")
       .constructor<const std::string&>()
       .function("pending", &PageBundleLoader::pending)
