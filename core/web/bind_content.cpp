@@ -1,0 +1,79 @@
+// Content for the page: record checks, the bundle loader and the loaded bundle.
+#include <emscripten/bind.h>
+
+#include "content/bundle_loader.hpp"
+#include "content/game_description.hpp"
+#include "content/json.hpp"
+#include "content/manifest.hpp"
+#include "content/palette.hpp"
+#include "content/schema.hpp"
+#include "web/page_bundle.hpp"
+#include "web/page_errors.hpp"
+
+using emscripten::val;
+
+namespace nook::web {
+namespace {
+
+template <class T>
+std::string checkWith(const schema::Schema<T>& schema, const std::string& text) {
+  return prettyJson(schema.write(schema::validate(schema, parseJson(text))));
+}
+
+std::string checkRecord(const std::string& kind, const std::string& text) {
+  return guarded([&] {
+    if (kind == "manifest") return checkWith(manifestSchema(), text);
+    if (kind == "game") return checkWith(gameDescriptionSchema(), text);
+    if (kind == "palette") return checkWith(paletteSchema(), text);
+    throw Error("no record kind " + kind);
+  });
+}
+
+class PageBundleLoader {
+ public:
+  explicit PageBundleLoader(const std::string& manifestText)
+      : loader_(guarded([&] { return BundleLoader(schema::validate(manifestSchema(), parseJson(manifestText))); })) {}
+
+  std::string pending() const {
+    Json list = Json::array();
+    for (const auto& f : loader_.pending()) list.push_back(Json{{"path", f.path}, {"sha256", f.sha256}});
+    return list.dump();
+  }
+  void provide(std::size_t index, const val& bytes) {
+    guarded([&] { loader_.provide(index, copyBytes(bytes)); });
+  }
+  void advance() {
+    guarded([&] { loader_.advance(); });
+  }
+  bool done() const { return loader_.done(); }
+  PageBundle take() {
+    return guarded([&] { return PageBundle(loader_.take()); });
+  }
+
+ private:
+  BundleLoader loader_;
+};
+
+}  // namespace
+}  // namespace nook::web
+
+EMSCRIPTEN_BINDINGS(nook_content) {
+  using namespace nook::web;
+  emscripten::function("checkRecord", &checkRecord);
+  emscripten::class_<PageBundle>("Bundle")
+      .function("summary", &PageBundle::summary)
+      .function("releaseTextures", &PageBundle::releaseTextures)
+      .function("defaultSettings", &PageBundle::defaultSettings)
+      .function("readSettings", &PageBundle::readSettings)
+      .function("forceLockedSwitches", &PageBundle::forceLockedSwitches)
+      .function("newSavedGame", &PageBundle::newSavedGame)
+      .function("readSavedGame", &PageBundle::readSavedGame)
+      .function("runScripts", &PageBundle::runScripts);
+  emscripten::class_<PageBundleLoader>("BundleLoader")
+      .constructor<const std::string&>()
+      .function("pending", &PageBundleLoader::pending)
+      .function("provide", &PageBundleLoader::provide)
+      .function("advance", &PageBundleLoader::advance)
+      .function("done", &PageBundleLoader::done)
+      .function("take", &PageBundleLoader::take);
+}

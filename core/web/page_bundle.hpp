@@ -1,0 +1,36 @@
+#pragma once
+// The loaded bundle as the page holds it: shared by the room views made from it.
+#include <emscripten/val.h>
+
+#include <memory>
+#include <string>
+
+#include "content/loaded_bundle.hpp"
+#include "game/settings.hpp"
+
+namespace nook::web {
+
+class PageBundle {
+ public:
+  explicit PageBundle(LoadedBundle bundle);
+
+  std::string summary() const;
+  // A bundle that was only validated gives its decoded images back at once.
+  void releaseTextures();
+
+  std::string defaultSettings() const;
+  std::string readSettings(const emscripten::val& stored) const;
+  std::string forceLockedSwitches(const std::string& settings) const;
+  std::string newSavedGame() const;
+  std::string readSavedGame(const emscripten::val& stored) const;
+  std::string runScripts(const std::string& room, const std::string& trigger, const std::string& saved) const;
+
+  const std::shared_ptr<const LoadedBundle>& bundle() const { return bundle_; }
+
+ private:
+  std::shared_ptr<LoadedBundle> mutableBundle_;
+  std::shared_ptr<const LoadedBundle> bundle_;
+  std::shared_ptr<const SettingsContext> settingsContext_;
+};
+
+}  // namespace nook::web
