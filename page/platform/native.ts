@@ -1,0 +1,116 @@
+// The bridge inside the desktop shell. Built as a chunk of its own and imported only when the
+// shell's flag is set, so a browser never fetches it. Every member turns a refused or failing
+// command into its neutral result: the game must carry on whatever the shell answers.
+
+import type { Channel, NativePlatform, PlatformStorage } from './bridge';
+import { isTouchDevice, preferredLocales, setMeta, themeBackground } from './device';
+import { type KeyValueStore, openStore } from './native-store';
+import { shareFallback } from './share';
+import type { NativeShell } from './shell';
+
+const STORE_FILE = 'game.json';
+// The shell has one window; "the current window" is always this one.
+const WINDOW = 'main';
+const BACK_EVENT = 'back-button';
+
+async function quietly(work: () => Promise<unknown>): Promise<void> {
+  try {
+    await work();
+  } catch {
+    // Neutral result: the member does nothing.
+  }
+}
+
+function nativeStorage(open: () => Promise<KeyValueStore>): PlatformStorage {
+  return {
+    async read(key) {
+      try {
+        const value = await (await open()).get(key);
+        return typeof value === 'string' ? value : null;
+      } catch {
+        return null;
+      }
+    },
+    async write(key, text) {
+      try {
+        const store = await open();
+        await store.set(key, text);
+        // Saved at once, so a write reported as done survives the application being killed.
+        await store.save();
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    async remove(key) {
+      await quietly(async () => {
+        const store = await open();
+        await store.delete(key);
+        await store.save();
+      });
+    },
+  };
+}
+
+export interface NativeEnvironment {
+  touch?: boolean;
+}
+
+export function createNativePlatform(
+  shell: NativeShell,
+  environment: NativeEnvironment = {},
+): NativePlatform {
+  const { invoke } = shell;
+  // Opened on the first storage call and kept; a failed open is kept too, so that every later
+  // storage call fails the same way instead of retrying against a broken store file.
+  let store: Promise<KeyValueStore> | undefined;
+  const open = () => (store ??= openStore(invoke, STORE_FILE));
+  const touch = environment.touch ?? isTouchDevice();
+
+  return {
+    kind: 'native',
+    storage: nativeStorage(open),
+    canFullscreen: !touch,
+    toggleFullscreen: () =>
+      quietly(async () => {
+        const full = await invoke('plugin:window|is_fullscreen', { label: WINDOW });
+        await invoke('plugin:window|set_fullscreen', { label: WINDOW, value: full !== true });
+      }),
+    canQuit: !touch,
+    // Closing the only window ends the application.
+    quit: () => quietly(() => invoke('plugin:window|close', { label: WINDOW })),
+    locales: () => preferredLocales(),
+    async channel(): Promise<Channel> {
+      try {
+        const answer = await invoke('plugin:orrin-shell|channel');
+        return answer === 'mac-app-store' ? 'mac-app-store' : 'direct';
+      } catch {
+        return 'direct';
+      }
+    },
+    openUrl: (url) => quietly(() => invoke('plugin:opener|open_url', { url })),
+    requestReview: () => quietly(() => invoke('plugin:orrin-shell|request_review')),
+    async share(text) {
+      if (!touch) return shareFallback(text);
+      try {
+        await invoke('plugin:orrin-shell|share', { payload: { text } });
+        return 'shared';
+      } catch {
+        return shareFallback(text);
+      }
+    },
+    async appearance(scheme) {
+      setMeta('color-scheme', scheme);
+      await quietly(() =>
+        invoke('plugin:orrin-shell|appearance', {
+          payload: { appearance: scheme, background: themeBackground() },
+        }),
+      );
+    },
+    onBack: (handler) =>
+      quietly(async () => {
+        await shell.listen?.(BACK_EVENT, handler);
+      }),
+    exit: () => quietly(() => invoke('plugin:process|exit', { code: 0 })),
+  };
+}
