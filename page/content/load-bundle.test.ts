@@ -34,7 +34,8 @@ function stubCore({
   summary,
 }: StubOptions = {}) {
   const log: string[] = [];
-  const bundle: Bundle = {
+  // Only what loading uses; the rules the bundle also carries are not reached here.
+  const bundle = {
     summary:
       summary ??
       (() =>
@@ -47,7 +48,7 @@ function stubCore({
           locales: 1,
         })),
     delete: () => log.push('bundle.delete'),
-  };
+  } as Partial<Bundle> as Bundle;
   class Loader implements BundleLoader {
     step = 0;
     provided: (string | undefined)[] = [];

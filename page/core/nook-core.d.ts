@@ -19,7 +19,38 @@ export interface BundleLoader {
 export interface Bundle {
   /** JSON text of BundleSummary. */
   summary(): string;
+  /** Frees the decoded textures once they are on the GPU. */
+  releaseTextures(): void;
+  /** The default settings record as JSON text, keys in stored order. */
+  defaultSettings(): string;
+  /** Stored settings text (null when there is none) → the checked record as JSON text; locked
+   * switches are not yet forced. */
+  readSettings(stored: string | null): string;
+  /** Settings JSON text → the record with every locked switch at its room file's value. */
+  forceLockedSwitches(settings: string): string;
+  /** A new saved game for the start room as JSON text. */
+  newSavedGame(): string;
+  /** Stored saved-game text (null when there is none) → the record to use, unknown fields kept. */
+  readSavedGame(stored: string | null): string;
+  /**
+   * Runs a room's scripts for a trigger (JSON text of ScriptTrigger) against a saved game (JSON
+   * text); the JSON text of ScriptRun. The given saved game is never changed.
+   */
+  runScripts(room: string, trigger: string, saved: string): string;
   delete(): void;
+}
+
+export type ScriptTrigger = { on: 'enter' } | { on: 'click'; target: string };
+
+/** A localisable text: plain, or by locale tag (always with `en-US`). */
+export type LocalisableText = string | Record<string, string>;
+
+export type ScriptEvent = { kind: 'say'; text: LocalisableText } | { kind: 'goto'; room: string };
+
+export interface ScriptRun {
+  /** The saved game after the scripts; a SavedGame record. */
+  saved: { version: 1; room: string; flags: string[]; items: string[]; [field: string]: unknown };
+  events: ScriptEvent[];
 }
 
 export interface BundleSummary {
