@@ -1,12 +1,12 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { loadPlatform } from './load-platform';
-import { SHELL_API, SHELL_FLAG } from './shell';
+import { SHELL_FLAG, SHELL_INVOKE } from './shell';
 
 const global = globalThis as Record<string, unknown>;
 
 afterEach(() => {
   delete global[SHELL_FLAG];
-  delete global[SHELL_API];
+  delete global[SHELL_INVOKE];
 });
 
 describe('loadPlatform', () => {
@@ -18,9 +18,8 @@ describe('loadPlatform', () => {
 
   it('gives the native variant, speaking to the shell, when the shell flag is set', async () => {
     global[SHELL_FLAG] = true;
-    global[SHELL_API] = {
-      invoke: async (command: string) => (command.endsWith('|channel') ? 'mac-app-store' : null),
-    };
+    global[SHELL_INVOKE] = async (command: string) =>
+      command === 'plugin:orrin-shell|channel' ? 'mac-app-store' : null;
     const platform = await loadPlatform();
     expect(platform.kind).toBe('native');
     expect(await platform.channel()).toBe('mac-app-store');

@@ -1,5 +1,5 @@
 import type { Platform, PlatformOptions } from './bridge';
-import { inNativeShell, nativeShell } from './shell';
+import { inNativeShell, shellInvoke } from './shell';
 import { createWebPlatform } from './web';
 
 /**
@@ -10,7 +10,7 @@ import { createWebPlatform } from './web';
 export async function loadPlatform(options: PlatformOptions = {}): Promise<Platform> {
   if (inNativeShell()) {
     const { createNativePlatform } = await import('./native');
-    return createNativePlatform(nativeShell());
+    return createNativePlatform(shellInvoke());
   }
   return createWebPlatform(options);
 }

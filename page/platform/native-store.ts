@@ -2,7 +2,7 @@ import type { Invoke } from './shell';
 
 /** An open key-value store file of the shell: JSON values under text keys. */
 export interface KeyValueStore {
-  /** The value under `key`, or undefined when the key is absent. */
+  /** The value under `key`; null when the key is absent. */
   get(key: string): Promise<unknown>;
   set(key: string, value: unknown): Promise<void>;
   delete(key: string): Promise<void>;
@@ -10,23 +10,22 @@ export interface KeyValueStore {
   save(): Promise<void>;
 }
 
-/** Opens (or creates) the store file `path` in the application's data directory. */
+/**
+ * Opens (or creates) the store file `path` in the application's data directory. The shell names
+ * an open store by its file, so every later command carries the same `path`.
+ */
 export async function openStore(invoke: Invoke, path: string): Promise<KeyValueStore> {
-  const rid = await invoke('plugin:store|load', { path });
-  if (typeof rid !== 'number') throw new Error(`the store ${path} did not open`);
+  await invoke('plugin:store|load', { path });
   return {
-    async get(key) {
-      const value = await invoke('plugin:store|get', { rid, key });
-      return value ?? undefined;
-    },
+    get: (key) => invoke('plugin:store|get', { path, key }),
     async set(key, value) {
-      await invoke('plugin:store|set', { rid, key, value });
+      await invoke('plugin:store|set', { path, key, value });
     },
     async delete(key) {
-      await invoke('plugin:store|delete', { rid, key });
+      await invoke('plugin:store|delete', { path, key });
     },
     async save() {
-      await invoke('plugin:store|save', { rid });
+      await invoke('plugin:store|save', { path });
     },
   };
 }

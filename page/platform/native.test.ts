@@ -19,16 +19,24 @@ function fakeShell(handlers: Record<string, Handler> = {}) {
   return { invoke, calls, commands: () => calls.map(([command]) => command) };
 }
 
-/** A shell with a working store file, held in `file` as saved and `values` as set. */
+/**
+ * A shell with a working store: the values as set, and `file` as last saved. Commands on a
+ * store that was not loaded fail, as the shell's do.
+ */
 function storeShell(extra: Record<string, Handler> = {}) {
   const values = new Map<string, unknown>();
   let file: Record<string, unknown> = {};
+  let loaded = false;
+  const open = (path: unknown) => {
+    if (!loaded || path !== 'game.json') throw `store ${String(path)} is not loaded`;
+  };
   const shell = fakeShell({
-    'plugin:store|load': ({ path }) => (path === 'game.json' ? 7 : undefined),
-    'plugin:store|get': ({ rid, key }) => (rid === 7 ? (values.get(key as string) ?? null) : null),
-    'plugin:store|set': ({ key, value }) => void values.set(key as string, value),
-    'plugin:store|delete': ({ key }) => void values.delete(key as string),
-    'plugin:store|save': () => void (file = Object.fromEntries(values)),
+    'plugin:store|load': ({ path }) => void (loaded = path === 'game.json'),
+    'plugin:store|get': ({ path, key }) => (open(path), values.get(key as string) ?? null),
+    'plugin:store|set': ({ path, key, value }) =>
+      void (open(path), values.set(key as string, value)),
+    'plugin:store|delete': ({ path, key }) => (open(path), values.delete(key as string)),
+    'plugin:store|save': ({ path }) => void (open(path), (file = Object.fromEntries(values))),
     ...extra,
   });
   return { ...shell, values, file: () => file };
@@ -37,7 +45,7 @@ function storeShell(extra: Record<string, Handler> = {}) {
 describe('native storage', () => {
   it('opens game.json once, and saves the file after every write and remove', async () => {
     const shell = storeShell();
-    const { storage } = createNativePlatform(shell, { touch: false });
+    const { storage } = createNativePlatform(shell.invoke, { touch: false });
     expect(await storage.read('nook.save')).toBeNull();
     expect(await storage.write('nook.save', '{"version":1}')).toBe(true);
     expect(shell.file()).toEqual({ 'nook.save': '{"version":1}' });
@@ -58,7 +66,7 @@ describe('native storage', () => {
   it('reads a value that is not text as absent', async () => {
     const shell = storeShell();
     shell.values.set('nook.settings', { music: 1 });
-    const { storage } = createNativePlatform(shell, { touch: false });
+    const { storage } = createNativePlatform(shell.invoke, { touch: false });
     expect(await storage.read('nook.settings')).toBeNull();
   });
 
@@ -68,7 +76,7 @@ describe('native storage', () => {
         throw 'failed to read game.json: permission denied';
       },
     });
-    const { storage } = createNativePlatform(shell, { touch: false });
+    const { storage } = createNativePlatform(shell.invoke, { touch: false });
     expect(await storage.read('nook.settings')).toBeNull();
     expect(await storage.write('nook.settings', '{}')).toBe(false);
     await expect(storage.remove('nook.settings')).resolves.toBeUndefined();
@@ -82,7 +90,7 @@ describe('native storage', () => {
         throw 'disk full';
       },
     });
-    const { storage } = createNativePlatform(shell, { touch: false });
+    const { storage } = createNativePlatform(shell.invoke, { touch: false });
     expect(await storage.write('nook.save', 'x')).toBe(false);
     await expect(storage.remove('nook.save')).resolves.toBeUndefined();
   });
@@ -101,12 +109,12 @@ describe('native commands', () => {
     [null, 'direct'],
   ])('channel %j answers %s', async (answer, channel) => {
     const shell = fakeShell({ 'plugin:orrin-shell|channel': () => answer });
-    expect(await createNativePlatform(shell).channel()).toBe(channel);
+    expect(await createNativePlatform(shell.invoke).channel()).toBe(channel);
   });
 
   it('turns every refused command into its neutral result', async () => {
     const shell = fakeShell();
-    const native = createNativePlatform(shell, { touch: false });
+    const native = createNativePlatform(shell.invoke, { touch: false });
     expect(await native.channel()).toBe('direct');
     await expect(
       Promise.all([
@@ -126,7 +134,7 @@ describe('native commands', () => {
       '<meta name="color-scheme" content="light"><meta name="theme-color" content="#ffffff">';
     document.documentElement.style.setProperty('--orrin-bg', ' #121214 ');
     const shell = fakeShell({ 'plugin:orrin-shell|appearance': () => null });
-    await createNativePlatform(shell).appearance('dark');
+    await createNativePlatform(shell.invoke).appearance('dark');
     expect(document.querySelector('meta[name="color-scheme"]')?.getAttribute('content')).toBe(
       'dark',
     );
@@ -143,15 +151,17 @@ describe('native commands', () => {
     vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
     try {
       const shell = fakeShell();
-      expect(await createNativePlatform(shell, { touch: false }).share('hi')).toBe('copied');
+      expect(await createNativePlatform(shell.invoke, { touch: false }).share('hi')).toBe('copied');
       expect(shell.calls).toEqual([]);
 
-      expect(await createNativePlatform(shell, { touch: true }).share('hi')).toBe('copied');
+      expect(await createNativePlatform(shell.invoke, { touch: true }).share('hi')).toBe('copied');
       expect(shell.calls).toEqual([['plugin:orrin-shell|share', { payload: { text: 'hi' } }]]);
 
       const sharing = fakeShell({ 'plugin:orrin-shell|share': () => null });
       writeText.mockClear();
-      expect(await createNativePlatform(sharing, { touch: true }).share('hi')).toBe('shared');
+      expect(await createNativePlatform(sharing.invoke, { touch: true }).share('hi')).toBe(
+        'shared',
+      );
       expect(writeText).not.toHaveBeenCalled();
     } finally {
       vi.unstubAllGlobals();
@@ -163,16 +173,13 @@ describe('native commands', () => {
       'plugin:window|is_fullscreen': () => true,
       'plugin:window|set_fullscreen': () => null,
     });
-    await createNativePlatform(shell).toggleFullscreen();
-    expect(shell.calls.at(-1)).toEqual([
-      'plugin:window|set_fullscreen',
-      { label: 'main', value: false },
-    ]);
+    await createNativePlatform(shell.invoke).toggleFullscreen();
+    expect(shell.calls.at(-1)).toEqual(['plugin:window|set_fullscreen', { fullscreen: false }]);
   });
 
   it('offers full screen and quitting on a desktop only', () => {
-    const desktop = createNativePlatform(fakeShell(), { touch: false });
-    const touch = createNativePlatform(fakeShell(), { touch: true });
+    const desktop = createNativePlatform(fakeShell().invoke, { touch: false });
+    const touch = createNativePlatform(fakeShell().invoke, { touch: true });
     expect([desktop.canFullscreen, desktop.canQuit]).toEqual([true, true]);
     expect([touch.canFullscreen, touch.canQuit]).toEqual([false, false]);
   });

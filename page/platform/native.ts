@@ -6,12 +6,9 @@ import type { Channel, NativePlatform, PlatformStorage } from './bridge';
 import { isTouchDevice, preferredLocales, setMeta, themeBackground } from './device';
 import { type KeyValueStore, openStore } from './native-store';
 import { shareFallback } from './share';
-import type { NativeShell } from './shell';
+import type { Invoke } from './shell';
 
 const STORE_FILE = 'game.json';
-// The shell has one window; "the current window" is always this one.
-const WINDOW = 'main';
-const BACK_EVENT = 'back-button';
 
 async function quietly(work: () => Promise<unknown>): Promise<void> {
   try {
@@ -57,10 +54,9 @@ export interface NativeEnvironment {
 }
 
 export function createNativePlatform(
-  shell: NativeShell,
+  invoke: Invoke,
   environment: NativeEnvironment = {},
 ): NativePlatform {
-  const { invoke } = shell;
   // Opened on the first storage call and kept; a failed open is kept too, so that every later
   // storage call fails the same way instead of retrying against a broken store file.
   let store: Promise<KeyValueStore> | undefined;
@@ -71,14 +67,15 @@ export function createNativePlatform(
     kind: 'native',
     storage: nativeStorage(open),
     canFullscreen: !touch,
+    // Window commands act on the calling window, the shell's only one.
     toggleFullscreen: () =>
       quietly(async () => {
-        const full = await invoke('plugin:window|is_fullscreen', { label: WINDOW });
-        await invoke('plugin:window|set_fullscreen', { label: WINDOW, value: full !== true });
+        const full = await invoke('plugin:window|is_fullscreen');
+        await invoke('plugin:window|set_fullscreen', { fullscreen: full !== true });
       }),
     canQuit: !touch,
     // Closing the only window ends the application.
-    quit: () => quietly(() => invoke('plugin:window|close', { label: WINDOW })),
+    quit: () => quietly(() => invoke('plugin:window|close')),
     locales: () => preferredLocales(),
     async channel(): Promise<Channel> {
       try {
@@ -107,10 +104,8 @@ export function createNativePlatform(
         }),
       );
     },
-    onBack: (handler) =>
-      quietly(async () => {
-        await shell.listen?.(BACK_EVENT, handler);
-      }),
-    exit: () => quietly(() => invoke('plugin:process|exit', { code: 0 })),
+    // A back button exists only on touch platforms; the desktop shell has none to report.
+    async onBack() {},
+    exit: () => quietly(() => invoke('plugin:app|exit', { code: 0 })),
   };
 }
