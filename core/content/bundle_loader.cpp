@@ -1,5 +1,6 @@
 #include "content/bundle_loader.hpp"
 
+#include "content/locale.hpp"
 #include "content/schema.hpp"
 
 namespace nook {
@@ -114,7 +115,8 @@ void BundleLoader::run() {
     case Step::world: bundle_.world = readJson(path0, bytes0); break;
     case Step::locales: {
       std::size_t i = 0;
-      for (const auto& [tag, path] : *game.locales) bundle_.messages.push(tag, readJson(path, *supplied_[i++]));
+      for (const auto& [tag, path] : *game.locales)
+        bundle_.messages.push(tag, readDescription(path, *supplied_[i++], localeSchema()));
       break;
     }
     case Step::rooms: {

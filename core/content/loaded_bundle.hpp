@@ -6,6 +6,7 @@
 
 #include "content/game_description.hpp"
 #include "content/json.hpp"
+#include "content/locale.hpp"
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/png.hpp"
@@ -17,10 +18,10 @@ struct LoadedBundle {
   Manifest manifest;
   GameDescription game;
   Palette palette;
-  // The cat, world and locale descriptions are kept as checked JSON until their own records exist.
+  // The cat and world descriptions are kept as checked JSON until their own records exist.
   std::optional<Json> cat;
   std::optional<Json> world;
-  schema::OrderedMap<Json> messages;       // locale tag -> message tree
+  schema::OrderedMap<MessageTree> messages;  // locale tag -> message tree
   std::map<std::string, Image> textures;  // bundle path -> decoded image
   schema::OrderedMap<RoomDescription> rooms;  // room id -> room description
 };

@@ -2,8 +2,10 @@
 #include <emscripten/bind.h>
 
 #include "content/bundle_loader.hpp"
+#include "content/content_answer.hpp"
 #include "content/game_description.hpp"
 #include "content/json.hpp"
+#include "content/locale.hpp"
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/schema.hpp"
@@ -25,8 +27,26 @@ std::string checkRecord(const std::string& kind, const std::string& text) {
     if (kind == "manifest") return checkWith(manifestSchema(), text);
     if (kind == "game") return checkWith(gameDescriptionSchema(), text);
     if (kind == "palette") return checkWith(paletteSchema(), text);
+    if (kind == "answer") return checkWith(contentAnswerSchema(), text);
+    if (kind == "locale") return checkWith(localeSchema(), text);
     throw Error("no record kind " + kind);
   });
+}
+
+// How manifest a stands to b, for content start-up and the updater: {"sameFiles", "newer"}.
+std::string compareManifests(const std::string& a, const std::string& b) {
+  return guarded([&] {
+    const auto ma = schema::validate(manifestSchema(), parseJson(a));
+    const auto mb = schema::validate(manifestSchema(), parseJson(b));
+    return Json{{"sameFiles", sameFiles(ma, mb)}, {"newer", isNewer(ma, mb)}}.dump();
+  });
+}
+
+// The bundle's message trees by locale tag, for the page's message library.
+std::string bundleMessages(const PageBundle& bundle) {
+  Json out = Json::object();
+  for (const auto& [tag, tree] : bundle.bundle()->messages) out[tag] = localeSchema().write(tree);
+  return out.dump();
 }
 
 class PageBundleLoader {
@@ -60,8 +80,10 @@ class PageBundleLoader {
 EMSCRIPTEN_BINDINGS(nook_content) {
   using namespace nook::web;
   emscripten::function("checkRecord", &checkRecord);
+  emscripten::function("compareManifests", &compareManifests);
   emscripten::class_<PageBundle>("Bundle")
       .function("summary", &PageBundle::summary)
+      .function("messages", &bundleMessages)
       .function("releaseTextures", &PageBundle::releaseTextures)
       .function("defaultSettings", &PageBundle::defaultSettings)
       .function("readSettings", &PageBundle::readSettings)

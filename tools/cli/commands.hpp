@@ -12,6 +12,7 @@ inline constexpr int kUsage = 2;
 int validateCommand(const Args& args);
 int checkCommand(const Args& args);
 int bundleCommand(const Args& args);
+int publishCommand(const Args& args);
 int benchCommand(const Args& args);
 
 }  // namespace nook::cli

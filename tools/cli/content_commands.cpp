@@ -10,8 +10,10 @@
 #include "cli/bundle_dir.hpp"
 #include "cli/bundle_writer.hpp"
 #include "cli/commands.hpp"
+#include "content/content_answer.hpp"
 #include "content/game_description.hpp"
 #include "content/json.hpp"
+#include "content/locale.hpp"
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/schema.hpp"
@@ -49,6 +51,8 @@ int checkCommand(const Args& a) {
       {"manifest", [](const fs::path& f) { return checkedRecord(manifestSchema(), f); }},
       {"game", [](const fs::path& f) { return checkedRecord(gameDescriptionSchema(), f); }},
       {"palette", [](const fs::path& f) { return checkedRecord(paletteSchema(), f); }},
+      {"locale", [](const fs::path& f) { return checkedRecord(localeSchema(), f); }},
+      {"answer", [](const fs::path& f) { return checkedRecord(contentAnswerSchema(), f); }},
   };
   const auto kind = kinds.find(a[0]);
   if (kind == kinds.end()) return kUsage;

@@ -13,6 +13,7 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
       {"validate", nook::cli::validateCommand},
       {"check", nook::cli::checkCommand},
       {"bundle", nook::cli::bundleCommand},
+      {"publish", nook::cli::publishCommand},
       {"bench", nook::cli::benchCommand},
   };
   return table;
@@ -21,8 +22,9 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
 int usage() {
   std::cerr << "usage:\n"
                "  nook-cli validate <bundle-dir>\n"
-               "  nook-cli check <manifest|game|palette> <file>\n"
+               "  nook-cli check <manifest|game|palette|locale|answer> <file>\n"
                "  nook-cli bundle <content-dir> <out-dir>\n"
+               "  nook-cli publish <bundle-dir> <out-dir>\n"
                "  nook-cli bench load <bundle-dir> [runs]\n";
   return nook::cli::kUsage;
 }
