@@ -112,7 +112,7 @@ void BundleLoader::run() {
     case Step::game: game = readDescription(path0, bytes0, gameDescriptionSchema()); break;
     case Step::palette: bundle_.palette = readDescription(path0, bytes0, paletteSchema()); break;
     case Step::cat: bundle_.cat = readJson(path0, bytes0); break;
-    case Step::world: bundle_.world = readJson(path0, bytes0); break;
+    case Step::world: bundle_.world = readDescription(path0, bytes0, worldDescriptionSchema()); break;
     case Step::locales: {
       std::size_t i = 0;
       for (const auto& [tag, path] : *game.locales)

@@ -75,6 +75,7 @@ Fixture fullFixture() {
   f.add("palette.json", bytesOf(shippedText("palette.json")));
   for (const char* p : {"cat.json", "world.json", "rooms/nook.json", "rooms/attic.json", "locales/en-us.json", "locales/de-de.json"})
     f.add(p, bytesOf("{}"));
+  f.add("world.json", bytesOf(shippedText("world.json")));
   f.add("textures/t000.png", pngOf(2, 1, {200, 100, 50, 0, 1, 2, 3, 255}), FileKind::texture);
   f.add("textures/t001.png", pngOf(1, 1, {9, 9, 9, 128}), FileKind::texture);
   f.add("music.ogg", bytesOf("not decoded"), FileKind::audio);
@@ -140,6 +141,13 @@ TEST(BundleLoader, FailuresNameTheFileAndStopLoading) {
     const auto [file, message] = failureOf(f);
     EXPECT_EQ(file, "palette.json");
     EXPECT_EQ(Json::parse(message)[0]["path"], Json::parse(R"(["bases"])"));
+  }
+  {
+    auto f = fullFixture();
+    f.files["world.json"] = bytesOf(R"({"weather":{"initial":"sunny","presets":{}}})");
+    const auto [file, message] = failureOf(f);
+    EXPECT_EQ(file, "world.json");
+    EXPECT_NE(message.find("the initial weather must be one of the presets"), std::string::npos);
   }
   {
     auto f = fullFixture();

@@ -11,6 +11,7 @@
 #include "content/palette.hpp"
 #include "content/png.hpp"
 #include "room/room_description.hpp"
+#include "world/world_description.hpp"
 
 namespace nook {
 
@@ -18,9 +19,9 @@ struct LoadedBundle {
   Manifest manifest;
   GameDescription game;
   Palette palette;
-  // The cat and world descriptions are kept as checked JSON until their own records exist.
+  // The cat description is kept as checked JSON until its own record exists.
   std::optional<Json> cat;
-  std::optional<Json> world;
+  std::optional<WorldDescription> world;
   schema::OrderedMap<MessageTree> messages;  // locale tag -> message tree
   std::map<std::string, Image> textures;  // bundle path -> decoded image
   schema::OrderedMap<RoomDescription> rooms;  // room id -> room description
