@@ -121,8 +121,8 @@ void BundleLoader::run() {
     }
     case Step::rooms: {
       std::size_t i = 0;
-      for (const auto& [id, path] : game.rooms)
-        bundle_.rooms.push(id, readDescription(path, *supplied_[i++], roomDescriptionSchema()));
+      const auto schema = roomDescriptionSchema(bundle_.palette.lighting);
+      for (const auto& [id, path] : game.rooms) bundle_.rooms.push(id, readDescription(path, *supplied_[i++], schema));
       break;
     }
     case Step::textures:

@@ -29,6 +29,11 @@ Bytes pngOf(int w, int h, const std::vector<std::uint8_t>& rgba) {
   return out;
 }
 
+// The least a room file holds: one object of one part.
+constexpr const char* kSmallRoom = R"({"id":"small","name":"Small","facing":180,"camera":{"fov":77,"center":[80,56]},
+  "lights":{},"objects":[{"id":"box","parts":[{"shape":"disc","center":[0,0],"y":44,"inner":0,"outer":10,
+  "face":{"layers":[{"color":"plaster"}]}}]}]})";
+
 // A small bundle: files by path, with made-up digests derived from the path.
 struct Fixture {
   std::map<std::string, Bytes> files;
@@ -73,8 +78,8 @@ Fixture fullFixture() {
     "rooms":{"nook":"rooms/nook.json","attic":"rooms/attic.json"},
     "locales":{"en-US":"locales/en-us.json","de-DE":"locales/de-de.json"}})"));
   f.add("palette.json", bytesOf(shippedText("palette.json")));
-  for (const char* p : {"cat.json", "world.json", "rooms/nook.json", "rooms/attic.json", "locales/en-us.json", "locales/de-de.json"})
-    f.add(p, bytesOf("{}"));
+  for (const char* p : {"cat.json", "world.json", "locales/en-us.json", "locales/de-de.json"}) f.add(p, bytesOf("{}"));
+  for (const char* p : {"rooms/nook.json", "rooms/attic.json"}) f.add(p, bytesOf(kSmallRoom));
   f.add("world.json", bytesOf(shippedText("world.json")));
   f.add("textures/t000.png", pngOf(2, 1, {200, 100, 50, 0, 1, 2, 3, 255}), FileKind::texture);
   f.add("textures/t001.png", pngOf(1, 1, {9, 9, 9, 128}), FileKind::texture);

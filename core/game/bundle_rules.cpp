@@ -10,7 +10,15 @@ std::vector<std::string> roomIdsOf(const LoadedBundle& bundle) {
 
 SettingsContext settingsContextOf(const LoadedBundle& bundle) {
   SettingsContext context;
-  for (const auto& id : roomIdsOf(bundle)) context.rooms.push_back(RoomToggles{id, {}, {}, {}});
+  for (const auto& [id, room] : bundle.rooms) {
+    RoomToggles toggles{id, {}, {}, {}};
+    for (const auto& [light, description] : room.lights) toggles.lights.push(light, description.on);
+    for (const auto& [name, description] : room.switches) {
+      toggles.switches.push(name, description.on);
+      if (description.locked) toggles.lockedSwitches.push_back(name);
+    }
+    context.rooms.push_back(std::move(toggles));
+  }
   return context;
 }
 

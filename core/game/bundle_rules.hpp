@@ -9,8 +9,8 @@
 namespace nook {
 
 std::vector<std::string> roomIdsOf(const LoadedBundle& bundle);
-// The rooms' lights and switches and the world's seasons and presets. Room and world files are
-// not read into records yet, so rooms contribute their ids only and there is no world.
+// The rooms' lights and switches with their `on` and the locked switches; the world's seasons and
+// presets join when the world file is read into a record.
 SettingsContext settingsContextOf(const LoadedBundle& bundle);
 
 }  // namespace nook
