@@ -14,5 +14,9 @@ int checkCommand(const Args& args);
 int bundleCommand(const Args& args);
 int publishCommand(const Args& args);
 int benchCommand(const Args& args);
+int benchWorldCommand(const Args& args);
+int skyCommand(const Args& args);
+int weatherCommand(const Args& args);
+int seasonCommand(const Args& args);
 
 }  // namespace nook::cli

@@ -17,6 +17,7 @@
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/schema.hpp"
+#include "world/world_description.hpp"
 
 namespace nook::cli {
 namespace fs = std::filesystem;
@@ -53,6 +54,7 @@ int checkCommand(const Args& a) {
       {"palette", [](const fs::path& f) { return checkedRecord(paletteSchema(), f); }},
       {"locale", [](const fs::path& f) { return checkedRecord(localeSchema(), f); }},
       {"answer", [](const fs::path& f) { return checkedRecord(contentAnswerSchema(), f); }},
+      {"world", [](const fs::path& f) { return checkedRecord(worldDescriptionSchema(), f); }},
   };
   const auto kind = kinds.find(a[0]);
   if (kind == kinds.end()) return kUsage;
@@ -79,6 +81,7 @@ int bundleCommand(const Args& a) {
 
 // Loading figures for comparison within one run, never a pass or fail.
 int benchCommand(const Args& a) {
+  if (!a.empty() && a[0] == "world") return benchWorldCommand(Args(a.begin() + 1, a.end()));
   if (a.size() < 2 || a[0] != "load") return kUsage;
   const int runs = a.size() > 2 ? std::stoi(a[2]) : 20;
   try {

@@ -15,6 +15,9 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
       {"bundle", nook::cli::bundleCommand},
       {"publish", nook::cli::publishCommand},
       {"bench", nook::cli::benchCommand},
+      {"sky", nook::cli::skyCommand},
+      {"weather", nook::cli::weatherCommand},
+      {"season", nook::cli::seasonCommand},
   };
   return table;
 }
@@ -22,10 +25,14 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
 int usage() {
   std::cerr << "usage:\n"
                "  nook-cli validate <bundle-dir>\n"
-               "  nook-cli check <manifest|game|palette|locale|answer> <file>\n"
+               "  nook-cli check <manifest|game|palette|locale|answer|world> <file>\n"
                "  nook-cli bundle <content-dir> <out-dir>\n"
                "  nook-cli publish <bundle-dir> <out-dir>\n"
-               "  nook-cli bench load <bundle-dir> [runs]\n";
+               "  nook-cli bench load <bundle-dir> [runs]\n"
+               "  nook-cli bench world [world-file]\n"
+               "  nook-cli sky --at <timestamp> [--lat <deg>] [--lon <deg>] [--facing <deg>]\n"
+               "  nook-cli weather --at <timestamp> --world <file> [--season <name>]\n"
+               "  nook-cli season --at <timestamp> --world <file>\n";
   return nook::cli::kUsage;
 }
 
