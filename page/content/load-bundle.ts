@@ -1,6 +1,7 @@
 import type { Bundle, BundleSummary, NookCore } from '../core/nook-core';
 import type { FileBytes } from './carried-bundle';
 import type { Manifest } from './manifest';
+import type { MessageTree } from './messages';
 
 /** A bundle loaded and validated by the core, with the page's view of its files. */
 export interface LoadedBundle {
@@ -10,6 +11,8 @@ export interface LoadedBundle {
   readonly core: Bundle;
   /** A bundle file's bytes by its bundle path. */
   read(path: string): Promise<Uint8Array>;
+  /** The locale files' message trees by locale tag, for the message library. */
+  messageTrees(): Record<string, MessageTree>;
   /** Frees the core's copy; the record must not be used afterwards. */
   release(): void;
 }
@@ -73,6 +76,9 @@ export async function loadBundle(
       const sha256 = byPath.get(path);
       if (sha256 === undefined) return Promise.reject(new Error(`${path} is not on this device`));
       return fileBytes(sha256);
+    },
+    messageTrees() {
+      return JSON.parse(bundle.messages()) as Record<string, MessageTree>;
     },
     release() {
       bundle.delete();

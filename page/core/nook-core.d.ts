@@ -19,6 +19,8 @@ export interface BundleLoader {
 export interface Bundle {
   /** JSON text of BundleSummary. */
   summary(): string;
+  /** JSON text of the message trees by locale tag, as the locale files hold them. */
+  messages(): string;
   /** Frees the decoded textures once they are on the GPU. */
   releaseTextures(): void;
   /** The default settings record as JSON text, keys in stored order. */
@@ -64,13 +66,24 @@ export interface BundleSummary {
   locales: string[];
 }
 
-export type RecordKind = 'manifest' | 'game' | 'palette';
+/** `answer`: the content server's answer to content/latest; `locale`: a locale file. */
+export type RecordKind = 'manifest' | 'game' | 'palette' | 'answer' | 'locale';
+
+/** How one manifest stands to another. */
+export interface ManifestComparison {
+  /** The same (path, sha256) at every position of the file lists. */
+  sameFiles: boolean;
+  /** The first has a greater version, or the same version and a later creation time. */
+  newer: boolean;
+}
 
 export interface NookCore {
   /** Throws when the manifest is invalid. */
   BundleLoader: new (manifestText: string) => BundleLoader;
   /** The validated record as JSON text; throws its validation failure. */
   checkRecord(kind: RecordKind, jsonText: string): string;
+  /** JSON text of ManifestComparison of a to b (manifests as JSON text); throws for an invalid one. */
+  compareManifests(a: string, b: string): string;
 }
 
 /**

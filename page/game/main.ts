@@ -1,7 +1,10 @@
 import { loadCore } from '../core/load-core';
-import { carriedFileBytes, readCarriedManifest } from '../content/carried-bundle';
-import { type LoadedBundle, loadBundle } from '../content/load-bundle';
+import { createContent } from '../content/content-start';
+import type { LoadedBundle } from '../content/load-bundle';
+import { messages, preferredLanguages } from '../content/messages';
+import { contentServerBase } from '../content/server';
 import { loadPlatform } from '../platform/load-platform';
+import { inNativeShell } from '../platform/shell';
 import { reportError } from './error-report';
 import { readSavedGame, writeSavedGame } from './saved-game-store';
 import { readSettings, writeSettings } from './settings-store';
@@ -27,24 +30,42 @@ async function exerciseStorage(root: HTMLElement, bundle: LoadedBundle): Promise
   }
 }
 
-// Loads the core and the carried bundle and says how it went; the game view takes over from
-// here once it exists. `data-bundle` on <html> is what tests wait for, so it is set last.
+// Loads the core, starts content (cache, update, candidates) and says how it went; the game view
+// takes over from here once it exists. `data-bundle` on <html> is what tests wait for, so it is
+// set last; `data-content` names the source that started and `data-update` the update's result.
 async function start(): Promise<void> {
   const root = document.documentElement;
   const begun = performance.now();
   try {
     const core = await loadCore();
     const coreReady = performance.now();
-    const manifest = await readCarriedManifest(core);
-    if (!manifest) throw new Error('the carried bundle has no valid manifest');
-    const bundle = await loadBundle(core, manifest, carriedFileBytes);
+    const content = createContent({
+      core,
+      serverBase: contentServerBase(inNativeShell() ? 'native' : 'web'),
+      report: reportError,
+    });
+    // Opened here only to time it; start-up would open it on first use.
+    await content.cache.open().catch(() => {});
+    const cacheMs = performance.now() - coreReady;
+    const started = await content.start(async (bundle) => {
+      messages.install(bundle.messageTrees(), preferredLanguages());
+    });
+    void content.lastUpdate().then((staged) => {
+      root.dataset.update = staged ? staged.version : 'none';
+    });
     const end = performance.now();
-    const { version, files } = bundle.summary;
+    const { version, files } = started.bundle.summary;
     console.info(
       `bundle ${version} loaded: ${files} files in ${(end - begun).toFixed(1)} ms ` +
-        `(core ${(coreReady - begun).toFixed(1)} ms, bundle ${(end - coreReady).toFixed(1)} ms)`,
+        `(core ${(coreReady - begun).toFixed(1)} ms, bundle ${(end - coreReady).toFixed(1)} ms; ` +
+        `source ${started.source}: cache opened in ${cacheMs.toFixed(1)} ms, ` +
+        `loaded in ${started.loadMs.toFixed(1)} ms, ` +
+        `waited ${started.waitedMs.toFixed(1)} ms for the update, which ` +
+        `${started.updateEnded ? 'had ended' : 'goes on'})`,
     );
-    await exerciseStorage(root, bundle);
+    root.dataset.content = started.source;
+    root.dataset.locale = messages.locale;
+    await exerciseStorage(root, started.bundle);
     root.dataset.bundle = 'loaded';
   } catch (error) {
     reportError('content start-up', error);

@@ -63,11 +63,13 @@ describe('game page', () => {
     cleanups.push(() => context.close());
 
     assert.equal(bundle, 'failed');
+    // The carried bundle, the only candidate, is reported by file; then start-up gives up.
     const errors = errorsOf(messages);
-    assert.equal(errors.length, 1, errors.join('\n---\n'));
-    const [report] = errors;
+    assert.equal(errors.length, 2, errors.join('\n---\n'));
+    const [report, end] = errors;
     const marker = 'palette.json: ';
     assert.ok(report.includes(marker), report);
+    assert.equal(end, 'content start-up failed: no content on this device starts');
     const issues = JSON.parse(report.slice(report.indexOf(marker) + marker.length));
     const issue = issues.find(({ path }) => JSON.stringify(path) === '["bases",0,"hex"]');
     assert.ok(issue, `an issue at bases[0].hex in ${report}`);

@@ -57,14 +57,30 @@ export const SHELL_CSP = [
 ].join('; ');
 
 /**
- * Opens the game page and waits until it has said how its bundle went (`data-bundle` on <html>).
- * Every console message and uncaught page error is kept for the test to look at.
+ * Whether a console message is the page failing to reach a content server that the test does not
+ * run: the browser's own note of the failed request, and the page's report of the failed update.
  */
-export async function openGame(browser, url, { timeout = 60_000 } = {}) {
+export function isMissingContentServer({ type, text, url }, origin) {
+  if (type !== 'error') return false;
+  const api = `${origin}/api/`;
+  return url?.startsWith(api) || (text.startsWith('content update failed: ') && text.includes(api));
+}
+
+/**
+ * Opens the game page and waits until it has said how its bundle went (`data-bundle` on <html>).
+ * Every console message and uncaught page error is kept for the test to look at, except, when the
+ * test serves no content server (the default), the page's failed attempts to reach it.
+ */
+export async function openGame(browser, url, { timeout = 60_000, contentServer = false } = {}) {
   const context = await browser.newContext();
   const page = await context.newPage();
   const messages = [];
-  page.on('console', (message) => messages.push({ type: message.type(), text: message.text() }));
+  const origin = new URL(url).origin;
+  page.on('console', (message) => {
+    const entry = { type: message.type(), text: message.text(), url: message.location()?.url };
+    if (!contentServer && isMissingContentServer(entry, origin)) return;
+    messages.push(entry);
+  });
   page.on('pageerror', (error) => messages.push({ type: 'pageerror', text: String(error) }));
   await page.route('**/*', async (route) => {
     if (route.request().resourceType() !== 'document') return route.continue();

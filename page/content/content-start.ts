@@ -1,0 +1,142 @@
+// Content start-up: picks the bundle a start uses. It lets the background update run for a
+// while (a bundle it stages in time is used at once), then tries the candidates best first,
+// falling back from a staged to the last good to the carried bundle.
+import type { NookCore } from '../core/nook-core';
+import { ContentCache } from './cache';
+import { type Candidate, type CandidateSource, computeCandidates } from './candidates';
+import { fileBytesFrom, readCarriedManifest } from './carried-bundle';
+import { type LoadedBundle, loadBundle } from './load-bundle';
+import type { Manifest } from './manifest';
+import { rejectManifest } from './rejected';
+import { ContentUpdater } from './updater';
+
+/** How long a start waits for the background update before it loads content. */
+export const UPDATE_WAIT_MS = 10_000;
+
+export type ContentCore = Pick<NookCore, 'checkRecord' | 'compareManifests' | 'BundleLoader'>;
+
+/**
+ * Starts the game with a loaded bundle; fails when the game could not start with it. On failure
+ * the bundle is released, so the callback must not keep it then.
+ */
+export type TryStart = (bundle: LoadedBundle, source: CandidateSource) => Promise<void>;
+
+/** The candidate that started, with its bundle (now the caller's) and how the start went. */
+export interface StartedContent extends Candidate {
+  bundle: LoadedBundle;
+  /** How long the start waited for the update, and whether the update had ended by then. */
+  waitedMs: number;
+  updateEnded: boolean;
+  /** Loading the bundle that started, in milliseconds. */
+  loadMs: number;
+}
+
+export interface ContentStartOptions {
+  core: ContentCore;
+  cache: ContentCache;
+  updater: ContentUpdater;
+  readCarried: () => Promise<Manifest | null>;
+  report: (what: string, error: unknown) => void;
+  updateWaitMs?: number;
+}
+
+/** Waits for `promise` at most `ms`; true when it settled in time. */
+async function settlesWithin(promise: Promise<unknown>, ms: number): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<false>((resolve) => {
+    timer = setTimeout(() => resolve(false), ms);
+  });
+  try {
+    return await Promise.race([promise.then(() => true as const), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export async function startContent(
+  options: ContentStartOptions,
+  tryStart: TryStart,
+): Promise<StartedContent> {
+  const { core, cache, updater, readCarried, report } = options;
+  const sources = { core, cache, readCarried };
+
+  const before = await computeCandidates(sources);
+  const waitBegan = performance.now();
+  const updateEnded = await settlesWithin(
+    updater.update(before[0]?.manifest ?? null),
+    options.updateWaitMs ?? UPDATE_WAIT_MS,
+  );
+  const waitedMs = performance.now() - waitBegan;
+
+  const failed: Manifest[] = [];
+  for (const candidate of await computeCandidates(sources)) {
+    const { manifest, source } = candidate;
+    const what = `content start-up with the ${source === 'cache' ? 'cached' : 'carried'} bundle ${manifest.version}`;
+    const loadBegan = performance.now();
+    let bundle: LoadedBundle;
+    try {
+      bundle = await loadBundle(core, manifest, fileBytesFrom(cache));
+    } catch (error) {
+      report(what, error);
+      if (source === 'cache') failed.push(manifest);
+      continue;
+    }
+    const loadMs = performance.now() - loadBegan;
+    try {
+      await tryStart(bundle, source);
+    } catch (error) {
+      bundle.release();
+      report(what, error);
+      if (source === 'cache') failed.push(manifest);
+      continue;
+    }
+    // Bookkeeping only: a start that succeeded stands whether or not these writes do.
+    await cache.storeGood(manifest).catch(() => {});
+    for (const rejected of failed) await rejectManifest(cache, core, rejected).catch(() => {});
+    return { manifest, source, bundle, waitedMs, updateEnded, loadMs };
+  }
+  throw new Error('no content on this device starts');
+}
+
+/** Remembers the carried manifest once read: it cannot change while the page runs. */
+export function carriedManifestOnce(
+  read: () => Promise<Manifest | null>,
+): () => Promise<Manifest | null> {
+  let found: Manifest | null = null;
+  return async () => (found ??= await read());
+}
+
+/** What the game view holds for content: one cache, one updater, and the start-up over them. */
+export interface Content {
+  readonly cache: ContentCache;
+  readonly updater: ContentUpdater;
+  /** Content start-up; fails with "no content on this device starts". */
+  start(tryStart: TryStart): Promise<StartedContent>;
+  /** The result of the background update: its staged manifest, or null. */
+  lastUpdate(): Promise<Manifest | null>;
+}
+
+export interface ContentOptions {
+  core: ContentCore;
+  /** The content server's base address (see contentServerBase). */
+  serverBase: string;
+  report: (what: string, error: unknown) => void;
+}
+
+export function createContent({ core, serverBase, report }: ContentOptions): Content {
+  const cache = new ContentCache();
+  const readCarried = carriedManifestOnce(() => readCarriedManifest(core));
+  const updater = new ContentUpdater({
+    core,
+    cache,
+    serverBase,
+    readCarried,
+    report: (error) => report('content update', error),
+  });
+  return {
+    cache,
+    updater,
+    start: (tryStart) => startContent({ core, cache, updater, readCarried, report }, tryStart),
+    lastUpdate: () => updater.lastUpdate(),
+  };
+}
