@@ -1,0 +1,82 @@
+#include "app/file_table.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace nook::shell {
+namespace {
+
+// A small table built the way nook-embed builds the real one.
+struct Fixture {
+  explicit Fixture(std::initializer_list<std::pair<std::string, std::string>> list) {
+    std::vector<std::pair<std::string, std::string>> files(list);
+    std::sort(files.begin(), files.end());
+    for (auto& [path, body] : files) {
+      std::string out(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
+      std::size_t size = out.size();
+      BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
+                            reinterpret_cast<const std::uint8_t*>(body.data()), &size,
+                            reinterpret_cast<std::uint8_t*>(out.data()));
+      paths.push_back(path);
+      entries.push_back({{}, blob.size(), size, body.size()});
+      blob += out.substr(0, size);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].path = paths[i];
+  }
+  FileTable table() const { return {entries, reinterpret_cast<const std::uint8_t*>(blob.data())}; }
+  std::string resolve(std::string_view path) const {
+    const EmbeddedEntry* e = table().lookup(path);
+    return e ? std::string(e->path) : "(none)";
+  }
+
+  std::vector<std::string> paths;
+  std::vector<EmbeddedEntry> entries;
+  std::string blob;
+};
+
+TEST(FileTable, LookupFallsBackToHtmlThenIndexThenTheRoot) {
+  Fixture site({{"/index.html", "landing"}, {"/game/index.html", "game"},
+                {"/support/index.html", "support"}, {"/privacy.html", "privacy"},
+                {"/privacy/index.html", "not this"}, {"/assets/a.js", "js"}});
+  const std::pair<const char*, const char*> cases[] = {
+      {"/assets/a.js", "/assets/a.js"},   {"/game/index.html", "/game/index.html"},
+      {"/game/", "/game/index.html"},     {"/game", "/game/index.html"},
+      {"/privacy", "/privacy.html"},      {"/support", "/support/index.html"},
+      {"/", "/index.html"},               {"", "/index.html"},
+      {"/missing.png", "/index.html"},    {"/assets/", "/index.html"},
+      {"game/index.html", "/game/index.html"},
+  };
+  for (auto [request, expected] : cases) EXPECT_EQ(site.resolve(request), expected) << request;
+
+  Fixture noRoot({{"/game/index.html", "game"}});
+  EXPECT_EQ(noRoot.resolve("/unknown"), "(none)");
+}
+
+TEST(FileTable, ReadDecompressesOnlyTheEntryAndRefusesCorruptData) {
+  std::string big(200000, 'x');
+  Fixture site({{"/a.txt", "alpha"}, {"/b.bin", big}, {"/empty", ""}});
+  FileTable table = site.table();
+  EXPECT_EQ(table.read(*table.find("/a.txt")), "alpha");
+  EXPECT_EQ(table.read(*table.find("/b.bin")), big);
+  EXPECT_EQ(table.read(*table.find("/empty")), "");
+
+  EmbeddedEntry wrongSize = *table.find("/a.txt");
+  wrongSize.rawSize = 4;
+  EXPECT_THROW(table.read(wrongSize), Error);
+  site.blob[site.entries[0].offset + 1] ^= 0x5a;
+  EXPECT_THROW(site.table().read(site.entries[0]), Error);
+}
+
+TEST(FileTable, UrlPathsArePercentDecoded) {
+  EXPECT_EQ(decodeUrlPath("/a%20b/c%2Ed"), "/a b/c.d");
+  for (std::string_view bad : {"/a%", "/a%2", "/a%zz", "/a%00"}) {
+    EXPECT_EQ(decodeUrlPath(bad), std::nullopt) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace nook::shell

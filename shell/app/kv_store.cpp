@@ -1,0 +1,149 @@
+#include "app/kv_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "base/error.hpp"
+
+namespace nook::shell {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bigger than any saved game by far; a larger file is not ours to load into memory.
+constexpr std::uintmax_t kMaxStoreFileBytes = 16u << 20;
+
+std::string systemError(std::string_view what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+std::string randomSuffix() {
+  std::array<unsigned char, 6> bytes{};
+  if (getentropy(bytes.data(), bytes.size()) != 0) throw Error(systemError("no random bytes"));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+KvStore::KvStore(fs::path file, Json values) : file_(std::move(file)), values_(std::move(values)) {}
+
+Json KvStore::readFile(const fs::path& file) {
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    if (ec) throw Error("store " + name + " cannot be read: " + ec.message());
+    return Json::object();
+  }
+  std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) throw Error("store " + name + " cannot be read: " + ec.message());
+  if (size > kMaxStoreFileBytes) throw Error("store " + name + " is too large to open");
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in.good() && !in.eof()) throw Error("store " + name + " cannot be read");
+  Json values;
+  try {
+    values = parseJson(text.str());
+  } catch (const std::exception& e) {
+    throw Error("store " + name + " does not parse: " + e.what());
+  }
+  if (!values.is_object()) throw Error("store " + name + " does not hold a JSON object");
+  return values;
+}
+
+KvStore KvStore::open(fs::path file) {
+  Json values = readFile(file);
+  return KvStore(std::move(file), std::move(values));
+}
+
+void KvStore::reload() { values_ = readFile(file_); }
+
+std::string KvStore::text() const {
+  try {
+    return values_.dump(2) + "\n";
+  } catch (const nlohmann::json::exception&) {
+    throw Error("store " + file_.filename().string() + " holds text that is not UTF-8");
+  }
+}
+
+void KvStore::save() const {
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  if (ec) {
+    throw Error("store " + file_.filename().string() + " was not saved: " + ec.message());
+  }
+  writeFileAtomically(file_, text());
+}
+
+void writeFileAtomically(const fs::path& file, std::string_view bytes) {
+  const std::string name = file.filename().string();
+  const fs::path temporary = file.parent_path() / ("." + name + "." + randomSuffix() + ".tmp");
+  auto fail = [&](std::string_view what) {
+    std::string message = "store " + name + " was not saved: " + systemError(what);
+    ::unlink(temporary.c_str());
+    throw Error(message);
+  };
+
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) fail("creating the temporary file");
+  for (std::size_t written = 0; written < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int saved = errno;
+      ::close(fd);
+      errno = saved;
+      fail("writing");
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    fail("flushing");
+  }
+  if (::close(fd) != 0) fail("closing");
+  if (::rename(temporary.c_str(), file.c_str()) != 0) fail("replacing the file");
+  // The rename itself is durable only once the directory is flushed too.
+  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+bool isStoreFileName(std::string_view name) {
+  if (name.size() < 6 || name.size() > 128 || !name.ends_with(".json")) return false;
+  if (name.front() == '.' || name.front() == '-') return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+fs::path userDataDirectory(const std::function<const char*(const char*)>& getenv,
+                           std::string_view applicationId) {
+  const char* xdg = getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return fs::path(xdg) / applicationId;
+  const char* home = getenv("HOME");
+  if (home && *home == '/') return fs::path(home) / ".local" / "share" / applicationId;
+  throw Error("no data directory: neither XDG_DATA_HOME nor HOME is an absolute path");
+}
+
+}  // namespace nook::shell

@@ -1,0 +1,187 @@
+#include "app/kv_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "app/store_service.hpp"
+#include "app/testing.hpp"
+#include "base/error.hpp"
+
+namespace nook::shell {
+namespace {
+namespace fs = std::filesystem;
+
+struct TempDir {
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "nook-store-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const fs::path& file, std::string_view text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::vector<std::string> directoryListing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(KvStore, RoundTripsThroughAFileWithTwoSpaceIndentation) {
+  TempDir dir;
+  fs::path file = dir.path / "sub" / "game.json";
+  KvStore store = KvStore::open(file);
+  EXPECT_TRUE(store.values().empty()) << "a missing file opens empty";
+  store.values()["nook.settings"] = R"({"volume":0.5})";
+  store.values()["nook.save"] = "caf\u00e9";
+  store.save();
+  EXPECT_EQ(readText(file),
+            "{\n  \"nook.settings\": \"{\\\"volume\\\":0.5}\",\n  \"nook.save\": \"caf\u00e9\"\n}\n");
+  EXPECT_EQ(KvStore::open(file).values(), store.values());
+  EXPECT_EQ(directoryListing(file.parent_path()), (std::vector<std::string>{"game.json"}));
+}
+
+TEST(KvStore, FileThatDoesNotHoldAnObjectIsNeverOverwritten) {
+  TempDir dir;
+  testing::FakeApplication app;
+  Channel channel(gameShellPermissions(), app);
+  channel.add(storeService(dir.path));
+  auto store = [&](std::string_view command, Json args = Json::object()) {
+    args["path"] = "game.json";
+    return testing::call(channel, app, "plugin:store|" + std::string(command), std::move(args));
+  };
+  for (std::string_view content : {"{\"nook.save\": ", "[1, 2]", "\"text\"", "", "{\"a\":1}{"}) {
+    writeText(dir.path / "game.json", content);
+    Outcome opened = store("load");
+    EXPECT_FALSE(opened.ok) << content;
+    EXPECT_TRUE(opened.value.get<std::string>().starts_with("store game.json does"))
+        << opened.value;
+    EXPECT_FALSE(store("set", {{"key", "k"}, {"value", "v"}}).ok);
+    EXPECT_EQ(store("save").value, "store game.json is not loaded");
+    EXPECT_EQ(readText(dir.path / "game.json"), content);
+  }
+
+  // An open store whose file stops parsing closes on reload instead of overwriting it later.
+  writeText(dir.path / "game.json", "{}");
+  ASSERT_TRUE(store("load").ok);
+  writeText(dir.path / "game.json", "{broken");
+  EXPECT_FALSE(store("reload").ok);
+  EXPECT_FALSE(store("save").ok);
+  EXPECT_EQ(readText(dir.path / "game.json"), "{broken");
+}
+
+TEST(KvStore, ReadersOnlyEverSeeACompleteFile) {
+  TempDir dir;
+  fs::path file = dir.path / "game.json";
+  const std::string a(300000, 'a'), b(200000, 'b');
+  writeFileAtomically(file, a);
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0}, reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      std::string seen = readText(file);
+      torn += seen != a && seen != b;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 40; ++i) writeFileAtomically(file, i % 2 ? a : b);
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(directoryListing(dir.path), (std::vector<std::string>{"game.json"}));
+}
+
+TEST(KvStore, FailedWriteLeavesNoTemporaryFileAndSaysWhy) {
+  TempDir dir;
+  fs::create_directories(dir.path / "game.json" / "occupied");
+  try {
+    writeFileAtomically(dir.path / "game.json", "{}");
+    FAIL() << "renaming over a directory succeeded";
+  } catch (const Error& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("store game.json was not saved: replacing the file"))
+        << e.what();
+  }
+  EXPECT_EQ(directoryListing(dir.path), (std::vector<std::string>{"game.json"}));
+}
+
+TEST(StoreService, EveryOperationOnAnOpenStore) {
+  TempDir dir;
+  testing::FakeApplication app;
+  Channel channel(gameShellPermissions(), app);
+  channel.add(storeService(dir.path));
+  auto store = [&](std::string_view command, Json args = Json::object()) {
+    if (!args.contains("path")) args["path"] = "game.json";
+    Outcome o = testing::call(channel, app, "plugin:store|" + std::string(command), std::move(args));
+    return o.ok ? o.value : Json{{"error", o.value}};
+  };
+  EXPECT_EQ(store("get", {{"key", "a"}}), Json({{"error", "store game.json is not loaded"}}));
+  EXPECT_EQ(store("get_store"), nullptr);
+  EXPECT_EQ(store("load"), nullptr);
+  EXPECT_EQ(store("load"), nullptr) << "loading twice keeps the open store";
+  EXPECT_EQ(store("get_store"), "game.json");
+
+  EXPECT_EQ(store("set", {{"key", "a"}, {"value", "1"}}), nullptr);
+  EXPECT_EQ(store("set", {{"key", "b"}, {"value", {{"n", 2}}}}), nullptr);
+  EXPECT_EQ(store("get", {{"key", "a"}}), "1");
+  EXPECT_EQ(store("get", {{"key", "missing"}}), nullptr);
+  EXPECT_EQ(store("has", {{"key", "b"}}), true);
+  EXPECT_EQ(store("keys"), Json::parse(R"(["a","b"])"));
+  EXPECT_EQ(store("values"), Json::parse(R"(["1",{"n":2}])"));
+  EXPECT_EQ(store("entries"), Json::parse(R"([["a","1"],["b",{"n":2}]])"));
+  EXPECT_EQ(store("length"), 2);
+  EXPECT_EQ(store("delete", {{"key", "a"}}), true);
+  EXPECT_EQ(store("delete", {{"key", "a"}}), false);
+  EXPECT_EQ(store("save"), nullptr);
+  EXPECT_EQ(readText(dir.path / "game.json"), "{\n  \"b\": {\n    \"n\": 2\n  }\n}\n");
+
+  writeText(dir.path / "game.json", R"({"c": "from disk"})");
+  EXPECT_EQ(store("reload"), nullptr);
+  EXPECT_EQ(store("keys"), Json::parse(R"(["c"])"));
+  EXPECT_EQ(store("clear"), nullptr);
+  EXPECT_EQ(store("length"), 0);
+  EXPECT_EQ(store("set", {{"key", "d"}, {"value", 1}}), nullptr);
+  EXPECT_EQ(store("reset"), nullptr);
+  EXPECT_EQ(store("length"), 0);
+
+  EXPECT_EQ(store("set", {{"key", "a"}}),
+            Json({{"error", "invalid argument value of set: missing"}}));
+  for (const char* path : {"../game.json", "/etc/passwd.json", "sub/game.json", ".json", "game.txt",
+                           ".hidden.json"}) {
+    EXPECT_EQ(store("load", {{"path", path}}),
+              Json({{"error", "invalid argument path of load: expected a plain file name ending in .json"}}))
+        << path;
+  }
+}
+
+TEST(StoreService, DataDirectoryFollowsXdgDataHome) {
+  auto dirFor = [](std::map<std::string, std::string> env) {
+    return userDataDirectory(
+        [&](const char* name) -> const char* {
+          auto it = env.find(name);
+          return it == env.end() ? nullptr : it->second.c_str();
+        },
+        "example.app");
+  };
+  EXPECT_EQ(dirFor({{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}}), "/x/data/example.app");
+  EXPECT_EQ(dirFor({{"HOME", "/home/u"}}), "/home/u/.local/share/example.app");
+  EXPECT_EQ(dirFor({{"XDG_DATA_HOME", "relative"}, {"HOME", "/home/u"}}),
+            "/home/u/.local/share/example.app");
+  EXPECT_EQ(dirFor({{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}), "/home/u/.local/share/example.app");
+  EXPECT_THROW(dirFor({}), Error);
+}
+
+}  // namespace
+}  // namespace nook::shell

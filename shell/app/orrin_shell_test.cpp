@@ -1,0 +1,90 @@
+#include "app/orrin_shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/testing.hpp"
+
+namespace nook::shell {
+namespace {
+
+using testing::call;
+using testing::FakeApplication;
+
+class OrrinShellTest : public ::testing::Test {
+ protected:
+  OrrinShellTest() : channel(gameShellPermissions(), app) { channel.add(orrinShellService()); }
+  void SetUp() override { unsetenv("APP_SANDBOX_CONTAINER_ID"); }
+  void TearDown() override { unsetenv("APP_SANDBOX_CONTAINER_ID"); }
+
+  Outcome run(std::string_view command, Json args = Json::object()) {
+    return call(channel, app, "plugin:orrin-shell|" + std::string(command), std::move(args));
+  }
+  Outcome appearance(Json payload) { return run("appearance", Json{{"payload", std::move(payload)}}); }
+
+  FakeApplication app;
+  Channel channel;
+};
+
+TEST_F(OrrinShellTest, ChannelFollowsTheSandboxVariableEvenWhenEmpty) {
+  EXPECT_EQ(run("channel").value, "direct");
+  setenv("APP_SANDBOX_CONTAINER_ID", "", 1);
+  EXPECT_EQ(run("channel").value, "mac-app-store");
+}
+
+TEST_F(OrrinShellTest, ReviewRequestPostsOnlyInsideTheSandbox) {
+  Outcome outside = run("request_review");
+  EXPECT_TRUE(outside.ok);
+  EXPECT_EQ(outside.value, nullptr);
+  EXPECT_EQ(app.reviews, 0);
+
+  setenv("APP_SANDBOX_CONTAINER_ID", "x", 1);
+  EXPECT_EQ(run("request_review").value, nullptr);
+  EXPECT_EQ(app.reviews, 1) << "the review task runs on the main loop before the answer";
+}
+
+TEST_F(OrrinShellTest, AppearancePostsThemeThenBothBackgroundsInOrder) {
+  Outcome o = appearance({{"appearance", "dark"}, {"background", "  #1B1B1F  "}, {"extra", 1}});
+  EXPECT_TRUE(o.ok) << o.value;
+  EXPECT_EQ(app.window->events,
+            (std::vector<std::string>{"theme dark", "window 1b1b1fff", "view 1b1b1fff"}));
+}
+
+TEST_F(OrrinShellTest, AppearanceWithAnUnparsableBackgroundSetsOnlyTheTheme) {
+  for (const char* background : {"#123", "#11223344", "black", ""}) {
+    app.window->events.clear();
+    EXPECT_TRUE(appearance({{"appearance", "light"}, {"background", background}}).ok);
+    EXPECT_EQ(app.window->events, (std::vector<std::string>{"theme light"})) << background;
+  }
+}
+
+TEST_F(OrrinShellTest, ArgumentErrorsNameTheArgumentAndChangeNothing) {
+  const std::pair<Json, const char*> cases[] = {
+      {Json::object(), "invalid argument payload of appearance: missing"},
+      {Json{{"payload", "dark"}}, "invalid argument payload of appearance: expected an object, found string"},
+      {Json{{"payload", {{"appearance", "Dark"}, {"background", "#121214"}}}},
+       "invalid argument payload of appearance: unknown variant Dark of field appearance, expected light or dark"},
+      {Json{{"payload", {{"appearance", "dark"}}}},
+       "invalid argument payload of appearance: missing field background"},
+      {Json{{"payload", {{"appearance", 1}, {"background", "#121214"}}}},
+       "invalid argument payload of appearance: field appearance expected a string, found number"},
+  };
+  for (const auto& [args, error] : cases) {
+    Outcome o = run("appearance", args);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.value, error);
+  }
+  EXPECT_TRUE(app.window->events.empty());
+}
+
+TEST_F(OrrinShellTest, ShareIsUnsupportedButStillDecodesItsPayload) {
+  EXPECT_EQ(run("share", Json{{"payload", {{"text", "a cat"}}}}).value, "not supported on this platform");
+  EXPECT_EQ(run("share", Json{{"payload", Json::object()}}).value,
+            "invalid argument payload of share: missing field text");
+  EXPECT_EQ(run("share", Json{{"payload", {{"text", nullptr}}}}).value,
+            "invalid argument payload of share: field text expected a string, found null");
+}
+
+}  // namespace
+}  // namespace nook::shell

@@ -1,0 +1,125 @@
+#include "app/store_service.hpp"
+
+#include <map>
+#include <memory>
+
+#include "app/kv_store.hpp"
+#include "base/error.hpp"
+
+namespace nook::shell {
+namespace {
+
+class Stores {
+ public:
+  explicit Stores(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+  // Opening an open store is a no-op: the same store serves every later call.
+  void load(const std::string& name) {
+    if (!open_.contains(name)) open_.emplace(name, KvStore::open(directory_ / name));
+  }
+
+  KvStore& get(const std::string& name) {
+    auto it = open_.find(name);
+    if (it == open_.end()) throw Error("store " + name + " is not loaded");
+    return it->second;
+  }
+
+  bool isOpen(const std::string& name) const { return open_.contains(name); }
+
+  // A store whose file stopped parsing is closed, so that no later save overwrites that file.
+  void reload(const std::string& name) {
+    KvStore& store = get(name);
+    try {
+      store.reload();
+    } catch (const Error&) {
+      open_.erase(name);
+      throw;
+    }
+  }
+
+ private:
+  std::filesystem::path directory_;
+  std::map<std::string, KvStore> open_;
+};
+
+std::string storeName(const Call& call) {
+  std::string name = stringArgument(call, "path");
+  if (!isStoreFileName(name)) {
+    throwArgumentError(call.command, "path", "expected a plain file name ending in .json");
+  }
+  return name;
+}
+
+}  // namespace
+
+Service storeService(std::filesystem::path dataDirectory) {
+  Service service("store");
+  // Only the store's worker touches this, one command at a time.
+  auto stores = std::make_shared<Stores>(std::move(dataDirectory));
+  auto add = [&](const char* command, std::function<Json(Stores&, const Call&)> body) {
+    service.add(command, Runs::serial, [stores, body](const Call& call) { return body(*stores, call); });
+  };
+  auto values = [](Stores& s, const Call& c) -> Json& { return s.get(storeName(c)).values(); };
+
+  add("load", [](Stores& s, const Call& c) -> Json {
+    s.load(storeName(c));
+    return nullptr;
+  });
+  add("get_store", [](Stores& s, const Call& c) -> Json {
+    std::string name = storeName(c);
+    return s.isOpen(name) ? Json(name) : Json(nullptr);
+  });
+  add("get", [values](Stores& s, const Call& c) -> Json {
+    Json& all = values(s, c);
+    auto it = all.find(stringArgument(c, "key"));
+    return it == all.end() ? Json(nullptr) : *it;
+  });
+  add("set", [values](Stores& s, const Call& c) -> Json {
+    Json& all = values(s, c);
+    std::string key = stringArgument(c, "key");
+    all[key] = requireArgument(c, "value");
+    return nullptr;
+  });
+  add("has", [values](Stores& s, const Call& c) -> Json {
+    return values(s, c).contains(stringArgument(c, "key"));
+  });
+  add("delete", [values](Stores& s, const Call& c) -> Json {
+    return values(s, c).erase(stringArgument(c, "key")) > 0;
+  });
+  // The store has no defaults of its own, so reset and clear both empty it.
+  add("clear", [values](Stores& s, const Call& c) -> Json {
+    values(s, c) = Json::object();
+    return nullptr;
+  });
+  add("reset", [values](Stores& s, const Call& c) -> Json {
+    values(s, c) = Json::object();
+    return nullptr;
+  });
+  add("keys", [values](Stores& s, const Call& c) -> Json {
+    Json out = Json::array();
+    for (const auto& [key, value] : values(s, c).items()) out.push_back(key);
+    return out;
+  });
+  add("values", [values](Stores& s, const Call& c) -> Json {
+    Json out = Json::array();
+    for (const auto& [key, value] : values(s, c).items()) out.push_back(value);
+    return out;
+  });
+  add("entries", [values](Stores& s, const Call& c) -> Json {
+    Json out = Json::array();
+    for (const auto& [key, value] : values(s, c).items()) out.push_back(Json::array({key, value}));
+    return out;
+  });
+  add("length", [values](Stores& s, const Call& c) -> Json { return values(s, c).size(); });
+  add("reload", [](Stores& s, const Call& c) -> Json {
+    s.reload(storeName(c));
+    return nullptr;
+  });
+  add("save", [](Stores& s, const Call& c) -> Json {
+    s.get(storeName(c)).save();
+    return nullptr;
+  });
+  return service;
+}
+
+}  // namespace nook::shell

@@ -1,0 +1,13 @@
+#pragma once
+// The `store` service over KvStore files in the user's data directory. Every command names its
+// file with `path` (a plain name such as "game.json"); `load` opens it, and the other commands
+// work on an open store. All of them run on the service's own worker, in arrival order.
+#include <filesystem>
+
+#include "app/channel.hpp"
+
+namespace nook::shell {
+
+Service storeService(std::filesystem::path dataDirectory);
+
+}  // namespace nook::shell

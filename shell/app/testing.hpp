@@ -1,0 +1,87 @@
+#pragma once
+// A stand-in for the window system in unit tests: posted tasks queue up until the test runs
+// them, the way the main loop would, and windows record what was done to them.
+#include <condition_variable>
+#include <mutex>
+
+#include "app/channel.hpp"
+
+namespace nook::shell::testing {
+
+class RecordingWindow final : public Window {
+ public:
+  explicit RecordingWindow(std::string label = "main") : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  void setAppearance(Appearance a) override { log(a == Appearance::dark ? "theme dark" : "theme light"); }
+  void setBackgroundColor(Rgba c) override { log("window " + hex(c)); }
+  void setWebViewBackgroundColor(Rgba c) override { log("view " + hex(c)); }
+  bool isFullscreen() const override { return fullscreen; }
+  void setFullscreen(bool on) override { fullscreen = on; }
+  void setTitle(const std::string& title) override { log("title " + title); }
+  void close() override { log("close"); }
+
+  std::vector<std::string> events;
+  bool fullscreen = false;
+
+ private:
+  static std::string hex(Rgba c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", c.r, c.g, c.b, c.a);
+    return text;
+  }
+  void log(std::string e) { events.push_back(std::move(e)); }
+  std::string label_;
+};
+
+class FakeApplication final : public Application {
+ public:
+  std::optional<std::string> post(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    posted_.notify_all();
+    return std::nullopt;
+  }
+  std::vector<std::shared_ptr<Window>> windows() const override { return {window}; }
+  std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
+    opened.push_back(url);
+    return std::nullopt;
+  }
+  void requestStoreReview() override { ++reviews; }
+  void exit(int status) override { exitStatus = status; }
+
+  // Runs posted tasks as the main loop would, waiting up to a second for the first `count`.
+  void runPosted(std::size_t count = 1) {
+    std::unique_lock lock(mutex_);
+    posted_.wait_for(lock, std::chrono::seconds(1), [&] { return tasks_.size() >= count; });
+    auto tasks = std::move(tasks_);
+    tasks_.clear();
+    lock.unlock();
+    for (auto& task : tasks) task();
+  }
+  std::size_t pending() {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+  }
+
+  std::shared_ptr<RecordingWindow> window = std::make_shared<RecordingWindow>();
+  std::vector<std::string> opened;
+  int reviews = 0;
+  std::optional<int> exitStatus;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::vector<std::function<void()>> tasks_;
+};
+
+// Calls `command` and waits for its answer, running posted tasks like the main loop.
+inline Outcome call(Channel& channel, FakeApplication& app, std::string_view command,
+                    Json args = Json::object(), std::string_view label = "main") {
+  std::optional<Outcome> answer;
+  channel.dispatch(label, app.window, command, std::move(args), [&](Outcome o) { answer = std::move(o); });
+  for (int i = 0; i < 50 && !answer; ++i) app.runPosted();
+  if (!answer) throw std::runtime_error("no answer to " + std::string(command));
+  return *answer;
+}
+
+}  // namespace nook::shell::testing

@@ -1,0 +1,395 @@
+// The GTK 3 + WebKitGTK 4.1 window system: implements runWindowSystem().
+//
+//  - GtkHost            nook::shell::Application: the main-thread queue, the window list, the
+//                       default URL handler, exit
+//  - serveAppFile       the app-local scheme: embedded files with content types and the policy
+//  - message handling   the command channel's transport: a script message handler with replies
+//  - runWindowSystem    services, window, page, event loop
+//
+// Supported: one window with one web view, keyboard accelerators for quit (Ctrl+Q), close window
+// (Ctrl+W) and full screen (F11); edit shortcuts stay with the web view. There is no store
+// review facility here, so requestStoreReview does nothing.
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "app/channel.hpp"
+#include "app/content_type.hpp"
+#include "app/csp.hpp"
+#include "app/main_queue.hpp"
+#include "app/startup.hpp"
+#include "base/error.hpp"
+#include "gtk/compat.hpp"
+#include "gtk/gtk_window.hpp"
+
+namespace nook::shell {
+namespace {
+
+constexpr const char* kChannelHandler = "orrin";
+
+// ---------------------------------------------------------------------------------------------
+// GtkHost
+
+class GtkHost final : public Application {
+ public:
+  explicit GtkHost(GtkApplication* app)
+      : app_(app), queue_([this] { g_idle_add_full(G_PRIORITY_DEFAULT, drain, this, nullptr); }) {}
+
+  std::optional<std::string> post(std::function<void()> task) override {
+    return queue_.post(std::move(task));
+  }
+
+  std::vector<std::shared_ptr<Window>> windows() const override {
+    std::lock_guard lock(mutex_);
+    return {windows_.begin(), windows_.end()};
+  }
+
+  std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
+    GtkWindow* parent = nullptr;
+    for (const auto& w : windows_) parent = parent ? parent : w->gtkWindow();
+    GError* error = nullptr;
+    if (gtk_show_uri_on_window(parent, url.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
+    std::string text = error ? error->message : "no handler";
+    g_clear_error(&error);
+    return text;
+  }
+
+  void requestStoreReview() override {}
+
+  void exit(int status) override {
+    status_ = status;
+    g_application_quit(G_APPLICATION(app_));
+  }
+
+  void addWindow(std::shared_ptr<GtkShellWindow> window) {
+    std::lock_guard lock(mutex_);
+    windows_.push_back(std::move(window));
+  }
+
+  void removeWindow(const GtkShellWindow* window) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(windows_, [&](const auto& w) { return w.get() == window; });
+  }
+
+  // The event loop has ended: later posts fail and their work is dropped.
+  void closeQueue() { queue_.close("the event loop is not running"); }
+
+  int status() const { return status_; }
+
+ private:
+  static gboolean drain(gpointer self) {
+    static_cast<GtkHost*>(self)->queue_.drain();
+    return G_SOURCE_REMOVE;
+  }
+
+  GtkApplication* app_;
+  MainQueue queue_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<GtkShellWindow>> windows_;
+  std::atomic<int> status_{0};
+};
+
+// ---------------------------------------------------------------------------------------------
+// The app-local scheme
+
+struct Shell {
+  Shell(const AppDescription& d, const ProbeHooks& h) : description(d), hooks(h) {}
+
+  const AppDescription& description;
+  const ProbeHooks& hooks;
+  GtkApplication* app = nullptr;
+  std::unique_ptr<GtkHost> host;
+  std::unique_ptr<Channel> channel;
+  std::shared_ptr<GtkShellWindow> window;
+  // The web view does not keep its context alive; the shell holds it for the process's life.
+  WebKitWebContext* webContext = nullptr;
+};
+
+void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char* reason) {
+  GInputStream* empty = g_memory_input_stream_new();
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+  webkit_uri_scheme_response_set_status(response, status, reason);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(empty);
+}
+
+void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
+    return finishWithStatus(request, 405, "Method Not Allowed");
+  }
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  bool ours = uri && g_strcmp0(g_uri_get_host(uri), std::string(kAppHost).c_str()) == 0 &&
+              g_uri_get_port(uri) == -1 && !g_uri_get_userinfo(uri);
+  std::optional<std::string> path = ours ? decodeUrlPath(g_uri_get_path(uri)) : std::nullopt;
+  if (uri) g_uri_unref(uri);
+  if (!path) return finishWithStatus(request, 404, "Not Found");
+
+  const FileTable& files = *shell->description.files;
+  const EmbeddedEntry* entry = files.lookup(*path);
+  if (!entry) return finishWithStatus(request, 404, "Not Found");
+  std::string body;
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  try {
+    body = files.read(*entry);
+    if (isHtmlPath(entry->path)) {
+      HtmlAnswer answer = prepareHtmlAnswer(std::move(body), shell->description.policy);
+      body = std::move(answer.body);
+      soup_message_headers_append(headers, "Content-Security-Policy", answer.policy.c_str());
+    }
+  } catch (const std::exception& e) {
+    soup_message_headers_unref(headers);
+    g_printerr("%s\n", e.what());
+    return finishWithStatus(request, 500, "Internal Server Error");
+  }
+  std::string type(contentTypeFor(entry->path));
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+
+  auto size = static_cast<gint64>(body.size());
+  GBytes* bytes = g_bytes_new_take(g_memdup2(body.data(), body.size()), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command channel transport
+
+bool isAppPage(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri && g_str_has_prefix(uri, (std::string(kAppOrigin) + "/").c_str());
+}
+
+// A reply the page waits for. Sent once, on the main thread; one that is dropped because the
+// event loop is gone is left to the process exit rather than freed off the main thread.
+// The answer is made in the context of the message it answers: a JSC context of the shell's own
+// (jsc_context_new) would start a second JavaScript VM in this process, and with one present
+// WebKitGTK 2.50 never starts loading the page.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  void send(const std::string& envelope) {
+    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(std::exchange(reply, nullptr));
+    g_object_unref(std::exchange(context, nullptr));
+  }
+};
+
+gboolean handleCommandMessage(WebKitUserContentManager*, JSCValue* value,
+                              WebKitScriptMessageReply* reply, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  auto pending = std::make_shared<PendingReply>(PendingReply{
+      webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+  Respond respond = [pending](Outcome outcome) { pending->send(outcome.envelope()); };
+  std::shared_ptr<GtkShellWindow> window = shell->window;
+  if (!window || !isAppPage(window->webView()) || !jsc_value_is_string(value)) {
+    respond(Outcome::error("malformed command message"));
+    return TRUE;
+  }
+  char* text = jsc_value_to_string(value);
+  std::string message = text ? text : "";
+  g_free(text);
+  shell->channel->dispatchMessage(window->label(), window, message, std::move(respond));
+  return TRUE;
+}
+
+gboolean handleProbeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
+                            gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  char* text = jsc_value_to_string(value);
+  if (shell->hooks.onMessage) shell->hooks.onMessage(text ? text : "", *shell->host);
+  g_free(text);
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Web view policy: the window shows the app origin only and opens nothing by itself.
+
+gboolean handleDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                            WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !g_str_has_prefix(uri, (std::string(kAppOrigin) + "/").c_str())) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+gboolean handlePermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+GtkWidget* handleCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void reportTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  g_printerr("the page's web process ended (%s)\n",
+             reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory or terminated");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+WebKitWebView* createWebView(Shell& shell) {
+  const AppDescription& d = shell.description;
+  gchar* dataDir = g_build_filename(d.dataDirectory.c_str(), "webkit", nullptr);
+  gchar* cacheDir = g_build_filename(g_get_user_cache_dir(), d.applicationId.c_str(), "webkit", nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", dataDir, "base-cache-directory", cacheDir, nullptr);
+  g_free(dataDir);
+  g_free(cacheDir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  // One page and no history: keep WebKit's caches small.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serveAppFile, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure: module scripts, crypto.subtle; CORS-enabled: fetch of /bundle/ and the wasm file.
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelHandler, nullptr);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelHandler).c_str(),
+                   G_CALLBACK(handleCommandMessage), &shell);
+  std::vector<std::string> scripts{channelPageScript(kChannelHandler)};
+  for (const Service& service : shell.channel->services()) {
+    scripts.insert(scripts.end(), service.pageScripts.begin(), service.pageScripts.end());
+  }
+  if (!shell.hooks.messageHandler.empty()) {
+    const std::string& name = shell.hooks.messageHandler;
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), nullptr);
+    g_signal_connect(content, ("script-message-with-reply-received::" + name).c_str(),
+                     G_CALLBACK(handleProbeMessage), &shell);
+    scripts.insert(scripts.end(), shell.hooks.userScripts.begin(), shell.hooks.userScripts.end());
+  }
+  const std::string pattern = std::string(kAppOrigin) + "/*";
+  const gchar* allow[] = {pattern.c_str(), nullptr};
+  for (const std::string& source : scripts) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, shell.hooks.consoleToStdout);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "settings", settings,
+                                            nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  shell.webContext = context;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(handleDecidePolicy), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(handlePermissionRequest), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(handleCreate), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(reportTerminated), nullptr);
+  return view;
+}
+
+void addAccelerators(Shell& shell) {
+  auto* app = G_APPLICATION(shell.app);
+  static const GActionEntry kAppActions[] = {
+      {"quit", [](GSimpleAction*, GVariant*, gpointer a) { g_application_quit(G_APPLICATION(a)); },
+       nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(app), kAppActions, 1, app);
+
+  GtkWindow* window = shell.window->gtkWindow();
+  static const GActionEntry kWindowActions[] = {
+      {"close", [](GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); },
+       nullptr, nullptr, nullptr, {}},
+      {"fullscreen",
+       [](GSimpleAction*, GVariant*, gpointer s) {
+         auto* window = static_cast<GtkShellWindow*>(s);
+         window->setFullscreen(!window->isFullscreen());
+       },
+       nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(window), &kWindowActions[0], 1, window);
+  g_action_map_add_action_entries(G_ACTION_MAP(window), &kWindowActions[1], 1, shell.window.get());
+
+  const gchar* quit[] = {"<Primary>q", nullptr};
+  const gchar* close[] = {"<Primary>w", nullptr};
+  const gchar* fullscreen[] = {"F11", nullptr};
+  gtk_application_set_accels_for_action(shell.app, "app.quit", quit);
+  gtk_application_set_accels_for_action(shell.app, "win.close", close);
+  gtk_application_set_accels_for_action(shell.app, "win.fullscreen", fullscreen);
+}
+
+void activate(GtkApplication*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (shell.window) return;  // one window for the life of the process
+  WebKitWebView* view = createWebView(shell);
+  shell.window = std::make_shared<GtkShellWindow>(shell.app, shell.description.window, view,
+                                                  shell.description.icons);
+  shell.window->onDestroyed([&shell] { shell.host->removeWindow(shell.window.get()); });
+  shell.host->addWindow(shell.window);
+  addAccelerators(shell);
+  webkit_web_view_load_uri(view, shell.description.pageUrl().c_str());
+  gtk_widget_show_all(GTK_WIDGET(shell.window->gtkWindow()));
+  gtk_window_present(shell.window->gtkWindow());
+}
+
+}  // namespace
+
+int runWindowSystem(const AppDescription& description, std::vector<ServiceFactory> services,
+                    const ProbeHooks& hooks) {
+  // The shell defines no options; GTK gets no arguments to read either.
+  if (!gtk_init_check(nullptr, nullptr)) throw Error("cannot open the display");
+  g_set_prgname(description.applicationId.c_str());
+  g_set_application_name(description.productName.c_str());
+
+  Shell shell(description, hooks);
+  // No application id: no single-instance guard and no session-bus registration.
+  shell.app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
+  shell.host = std::make_unique<GtkHost>(shell.app);
+  shell.channel = std::make_unique<Channel>(description.permissions, *shell.host);
+
+  // Every service initialises in registration order before the window exists.
+  for (const ServiceFactory& make : services) {
+    Service service = make(description);
+    if (service.initialize) service.initialize(*shell.host);
+    shell.channel->add(std::move(service));
+  }
+
+  g_signal_connect(shell.app, "activate", G_CALLBACK(activate), &shell);
+  int status = g_application_run(G_APPLICATION(shell.app), 0, nullptr);
+  shell.host->closeQueue();
+  shell.channel.reset();  // finishes queued store writes before the process ends
+  shell.window.reset();
+  g_clear_object(&shell.webContext);
+  g_object_unref(shell.app);
+  if (status != 0) throw Error("the application did not run");
+  return shell.host->status();
+}
+
+}  // namespace nook::shell
