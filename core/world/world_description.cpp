@@ -63,17 +63,6 @@ Schema<WeatherBlock> weatherBlockSchema() {
       .build();
 }
 
-// An outside object: for now any JSON object, kept as it is.
-Schema<Json> outsideObjectSchema() {
-  return Schema<Json>(
-      [](const Json& v, Context& c) -> std::optional<Json> {
-        if (v.is_object()) return v;
-        c.report("invalid_type", "expected an object, got " + describeType(v));
-        return std::nullopt;
-      },
-      [](const Json& v) { return v; });
-}
-
 }  // namespace
 
 Schema<WeatherPreset> weatherPresetSchema() {
@@ -105,7 +94,7 @@ const Schema<WorldDescription>& worldDescriptionSchema() {
           .field("seasons", &WorldDescription::seasons, arrayOf(seasonSchema(), 1))
           .field("climate", &WorldDescription::climate, climateSchema())
           .field("weather", &WorldDescription::weather, weatherBlockSchema())
-          .field("objects", &WorldDescription::objects, arrayOf(outsideObjectSchema()), {})
+          .field("objects", &WorldDescription::objects, arrayOf(roomObjectSchema()), {})
           .build();
   return schema;
 }

@@ -9,6 +9,7 @@
 #include "content/json.hpp"
 #include "content/schema.hpp"
 #include "content/value_types.hpp"
+#include "room/room_description.hpp"
 #include "world/clock.hpp"
 #include "world/season.hpp"
 #include "world/weather_record.hpp"
@@ -38,9 +39,8 @@ struct WorldDescription {
   std::vector<Season> seasons;
   Climate climate;
   WeatherBlock weather;
-  // Outside objects in the room-object format, in the world frame (x west, y down, z south),
-  // kept as checked objects until the room's object records are read here too.
-  std::vector<Json> objects;
+  // Outside objects in the room-object format, in the world frame (x west, y down, z south).
+  std::vector<RoomObject> objects;
 };
 
 const schema::Schema<WorldDescription>& worldDescriptionSchema();

@@ -10,6 +10,10 @@ namespace {
 
 using test::shippedWorld;
 
+// An outside object: one part in the room-object format.
+const Json kHouse = parseJson(R"({"id": "house", "parts": [{"shape": "disc", "center": [0, 0], "y": 44,
+  "inner": 0, "outer": 10, "face": {"layers": [{"color": "plasterA"}]}}]})");
+
 // The least a world file holds.
 Json smallWorld() {
   return parseJson(R"({
@@ -55,6 +59,12 @@ TEST(WorldDescription, PresetsDropTheirTemperatureAndUnknownFields) {
   EXPECT_FALSE(calm.weather.temperature);
   EXPECT_TRUE(calm.label);
   EXPECT_TRUE(world.objects.empty());
+  Json withHouse = smallWorld();
+  withHouse["objects"] = Json::array({kHouse});
+  const auto housed = schema::validate(worldDescriptionSchema(), withHouse);
+  ASSERT_EQ(housed.objects.size(), 1u);
+  EXPECT_EQ(housed.objects[0].id, "house");
+  EXPECT_EQ(housed.objects[0].parts.size(), 1u);
   // Written back, the record reads the same and holds only listed fields.
   const Json written = worldDescriptionSchema().write(world);
   EXPECT_FALSE(written.contains("note"));
@@ -100,7 +110,8 @@ TEST(WorldDescription, ReportsEveryBrokenField) {
       {"/weather/presets/calm/clouds", "nimbus", "/weather/presets/calm/clouds"},
       {"/weather/presets/calm/wind/from", 361, "/weather/presets/calm/wind/from"},
       {"/weather/presets/calm/label", Json{{"de-DE", "Ruhig"}}, "/weather/presets/calm/label"},
-      {"/objects", Json::array({Json::object(), 3}), "/objects/1"},
+      {"/objects", Json::array({kHouse, 3}), "/objects/1"},
+      {"/objects/0", Json{{"id", "House"}, {"parts", kHouse["parts"]}}, "/objects/0/id"},
   };
   for (const Case& c : cases) {
     Json w = smallWorld();
