@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <span>
 
+#include "content/content_answer.hpp"
 #include "content/game_description.hpp"
 #include "content/json.hpp"
+#include "content/locale.hpp"
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/value_types.hpp"
@@ -38,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   roundTrip(nook::gameDescriptionSchema(), value);
   roundTrip(nook::paletteSchema(), value);
   roundTrip(nook::types::text(), value);
+  roundTrip(nook::localeSchema(), value);
+  roundTrip(nook::contentAnswerSchema(), value);
   return 0;
 }
