@@ -5,11 +5,13 @@ import { defineConfig } from 'vite';
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
 // The site's pages live in assets/, so that is the root: assets/game/index.html becomes
-// /game/index.html. Scripts, styles and the wasm land in /assets/ under content-hashed names.
+// /game/index.html. The game script lands in /assets/game/, other scripts, styles and the wasm
+// in /assets/, all under content-hashed names. assets/public/ is copied as it is, for files
+// that keep their names (/boot-watch.js).
 export default defineConfig({
   root: here('./assets'),
   base: '/',
-  publicDir: false,
+  publicDir: here('./assets/public'),
   plugins: [svelte({ configFile: false })],
   resolve: {
     alias: {
@@ -28,6 +30,11 @@ export default defineConfig({
     rollupOptions: {
       input: {
         game: here('./assets/game/index.html'),
+      },
+      output: {
+        entryFileNames: 'assets/game/[name]-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: 'assets/[name]-[hash][extname]',
       },
     },
   },

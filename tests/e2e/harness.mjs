@@ -1,6 +1,7 @@
 // Shared pieces of the browser tests: where the build is, the system Chromium, and opening the
 // game page with the desktop shell's content-security policy.
 import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -41,20 +42,52 @@ export function launchBrowser() {
   });
 }
 
-// What the desktop shell sends with its HTML answers (less the per-response nonce, which only
-// inline elements would need): a page that breaks it breaks in the shell too.
-export const SHELL_CSP = [
-  "default-src 'self'",
-  "script-src 'self' 'wasm-unsafe-eval'",
-  "style-src 'self'",
-  "img-src 'self' blob: data:",
-  "font-src 'self'",
-  "connect-src 'self'",
-  "media-src 'self'",
-  "object-src 'none'",
-  "base-uri 'none'",
-  "frame-ancestors 'none'",
-].join('; ');
+/**
+ * The content-security policy the desktop shell sends with its HTML answers (shell/app/csp.cpp),
+ * for the nonces it put into the page: a page that breaks it breaks in the shell too.
+ */
+export function shellPolicy(styleNonce, scriptNonce) {
+  return [
+    "default-src 'self'",
+    "img-src 'self' data: blob:",
+    "font-src 'self' data:",
+    "media-src 'self' data: blob:",
+    `style-src 'self' 'unsafe-inline' 'nonce-${styleNonce}'`,
+    `script-src 'self' 'wasm-unsafe-eval' 'nonce-${scriptNonce}'`,
+    "worker-src 'self' blob:",
+    "connect-src 'self'",
+  ].join('; ');
+}
+
+/** The shell's policy without nonces, for tests that leave the page's placeholders alone. */
+export const SHELL_CSP = shellPolicy('', '').replaceAll(" 'nonce-'", '');
+
+const STYLE_NONCE_PLACEHOLDER = '__ORRIN_STYLE_NONCE__';
+const SCRIPT_NONCE_PLACEHOLDER = '__ORRIN_SCRIPT_NONCE__';
+
+/**
+ * Answers HTML documents of `target` (a page or a browser context) as the shell does: fresh
+ * nonces in place of the placeholders on every answer, and the policy that admits them.
+ */
+export async function routeLikeShell(target) {
+  await target.route('**/*', async (route) => {
+    if (route.request().resourceType() !== 'document') return route.continue();
+    const response = await route.fetch();
+    const type = response.headers()['content-type'] ?? '';
+    if (!type.startsWith('text/html')) return route.fulfill({ response });
+    const style = randomBytes(16).toString('base64');
+    const script = randomBytes(16).toString('base64');
+    const body = (await response.text())
+      .replaceAll(STYLE_NONCE_PLACEHOLDER, style)
+      .replaceAll(SCRIPT_NONCE_PLACEHOLDER, script);
+    const { 'content-length': _length, ...headers } = response.headers();
+    await route.fulfill({
+      response,
+      body,
+      headers: { ...headers, 'content-security-policy': shellPolicy(style, script) },
+    });
+  });
+}
 
 /**
  * Whether a console message is the page failing to reach a content server that the test does not
@@ -82,14 +115,7 @@ export async function openGame(browser, url, { timeout = 60_000, contentServer =
     messages.push(entry);
   });
   page.on('pageerror', (error) => messages.push({ type: 'pageerror', text: String(error) }));
-  await page.route('**/*', async (route) => {
-    if (route.request().resourceType() !== 'document') return route.continue();
-    const response = await route.fetch();
-    await route.fulfill({
-      response,
-      headers: { ...response.headers(), 'content-security-policy': SHELL_CSP },
-    });
-  });
+  await routeLikeShell(page);
   await page.goto(url);
   await page.waitForFunction(() => document.documentElement.dataset.bundle, null, { timeout });
   const bundle = await page.evaluate(() => document.documentElement.dataset.bundle);

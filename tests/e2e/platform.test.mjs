@@ -118,7 +118,7 @@ describe('web platform bridge', () => {
     assert.equal(bundle, 'loaded');
     // The page's own script is seen, so the timing entries do list what the page fetched.
     assert.ok(
-      scripts.some((url) => /\/assets\/game-[^/]*\.js$/.test(url)),
+      scripts.some((url) => /\/assets\/game\/game-[^/]*\.js$/.test(url)),
       scripts.join('\n'),
     );
     assert.deepEqual(
