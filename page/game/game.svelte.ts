@@ -1,0 +1,438 @@
+// The game view's state and the start-up sequence: the bridge, content start-up, the locale
+// texts, the saved game and the settings, the room view for the saved room, its entry scripts
+// and the wait for its first frame; then, while running, room entries, room scripts, clicks on
+// lamps and switches, the say line and applying the settings to the room view.
+//
+// Sections: boot state, the game, start-up, rooms, scripts and clicks, settings, teardown.
+import { tick } from 'svelte';
+import type { StoreIds } from '../config';
+import type { LocalisableText, ScriptRun, ScriptTrigger } from '../core/nook-core';
+import type { CandidateSource } from '../content/candidates';
+import type { TryStart } from '../content/content-start';
+import type { LoadedBundle } from '../content/load-bundle';
+import type { Manifest } from '../content/manifest';
+import type { Messages } from '../content/messages';
+import type { Platform } from '../platform/bridge';
+import { storeLink } from '../platform/store-links';
+import { installAutomation } from './automation';
+import type { BundleFacts } from './bundle-facts';
+import { hideOverlayWhenRendered } from './overlay';
+import { waitUntilDrawn } from './readiness';
+import type { CreateRoomView, Environment, RoomView } from './room-view';
+import { readSavedGame, type SavedGame, writeSavedGame } from './saved-game-store';
+import {
+  forceLockedSwitches,
+  readSettings,
+  SETTINGS_BEFORE_CONTENT,
+  type Settings,
+  type WeatherRecord,
+  writeSettings,
+} from './settings-store';
+import type { Signal, SignalLog } from './signal-log';
+import type { Visibility } from './visibility';
+import { holdScreenWakeLock } from './wake-lock';
+
+// ---------------------------------------------------------------------------------------------
+// Boot state
+
+export type BootState =
+  | { readonly phase: 'checking' }
+  | { readonly phase: 'ready'; readonly loaded: LoadedBundle; readonly source: CandidateSource }
+  | { readonly phase: 'failed' };
+
+/** The `boot` signal for a change of the boot state; none when a failure repeats. */
+export function bootSignal(previous: BootState, next: BootState): Signal | null {
+  if (next.phase === 'failed' && previous.phase === 'failed') return null;
+  const ready = next.phase === 'ready';
+  return {
+    kind: 'boot',
+    phase: next.phase,
+    source: ready ? next.source : null,
+    version: ready ? next.loaded.manifest.version : null,
+  };
+}
+
+/** The wait before the one automatic retry of a failed start. */
+export const RETRY_DELAY_MS = 1500;
+/** How long a line said by a script stays. */
+export const SAY_MS = 3500;
+/** How many room changes a chain of `enter` scripts may make. */
+export const MAX_SCRIPT_DEPTH = 8;
+
+// ---------------------------------------------------------------------------------------------
+// The game
+
+/** Content start-up as the game view uses it. */
+export interface GameContent {
+  start(tryStart: TryStart): Promise<{ bundle: LoadedBundle; source: CandidateSource }>;
+  /** The background update's result: its staged manifest, or null. */
+  lastUpdate(): Promise<Manifest | null>;
+}
+
+export interface GameDeps {
+  log: SignalLog;
+  messages: Messages;
+  report(what: string, error: unknown): void;
+  loadPlatform(): Promise<Platform>;
+  /** Content start-up for the platform; may fail (the core did not load) and is asked again. */
+  loadContent(platform: Platform): Promise<GameContent>;
+  createRoomView: CreateRoomView;
+  facts(bundle: LoadedBundle): BundleFacts;
+  visibility: Visibility;
+  /** The boot overlay of the page, when it has one. */
+  overlay: HTMLElement | null;
+  /** Whether the page is driven by automation. */
+  automation: boolean;
+  storeIds: Partial<StoreIds>;
+  /** The real time, ms since the epoch. */
+  now?(): number;
+  /** Resolves once the view has updated its page elements. */
+  settle?(): Promise<void>;
+}
+
+type ToggleGroup = 'lights' | 'switches';
+
+const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+export class Game {
+  boot = $state.raw<BootState>({ phase: 'checking' });
+  settings = $state.raw<Settings>(SETTINGS_BEFORE_CONTENT);
+  roomId = $state<string | null>(null);
+  /** The current room's light ids, in file order. */
+  lightIds = $state.raw<string[]>([]);
+  /** The current room's own field of view, degrees. */
+  defaultFov = $state(0);
+  /** The line a script said last; empty when nothing is said. */
+  said = $state('');
+  atHome = $state(true);
+  routines = $state.raw<string[]>([]);
+  seasons = $state.raw<string[]>([]);
+  seasonLabels = $state.raw<Record<string, LocalisableText>>({});
+  presets = $state.raw<Record<string, WeatherRecord>>({});
+  /** The weather the room view last showed while the weather setting was `live`. */
+  liveWeather = $state.raw<WeatherRecord | null>(null);
+  /** Whether the failure panel belongs inside the boot overlay. */
+  overlayPresent = $state(false);
+  storeLink = $state('');
+
+  readonly ready = $derived(this.boot.phase === 'ready');
+  readonly version = $derived(
+    this.boot.phase === 'ready' ? this.boot.loaded.manifest.version : null,
+  );
+
+  /** The canvas, once the view shows it; the room view draws on it. */
+  canvas = $state.raw<HTMLCanvasElement | null>(null);
+
+  readonly log: SignalLog;
+  readonly #deps: GameDeps;
+  #platform: Platform | null = null;
+  #bundle: LoadedBundle | null = null;
+  #facts: BundleFacts | null = null;
+  #saved: SavedGame | null = null;
+  #view: RoomView | null = null;
+  #sayTimer: ReturnType<typeof setTimeout> | undefined;
+  #settingsWrites: Promise<void> = Promise.resolve();
+  #gone = false;
+
+  constructor(deps: GameDeps) {
+    this.#deps = deps;
+    this.log = deps.log;
+  }
+
+  /** The current room view, or none (before start-up, between attempts, after a failure). */
+  get view(): RoomView | null {
+    return this.#view;
+  }
+
+  get savedGame(): SavedGame | null {
+    return this.#saved;
+  }
+
+  /**
+   * Starts everything the game view runs while it is on the page and begins start-up; returns
+   * what ends it all.
+   */
+  mount(): () => void {
+    const deps = this.#deps;
+    const releaseWakeLock = holdScreenWakeLock(deps.visibility);
+    const removeAutomation = deps.automation ? installAutomation(globalThis, this) : () => {};
+    if (deps.overlay) void hideOverlayWhenRendered(deps.log, deps.overlay);
+    void this.start(0);
+    return () => {
+      this.#gone = true;
+      clearTimeout(this.#sayTimer);
+      this.#disposeView();
+      removeAutomation();
+      releaseWakeLock();
+    };
+  }
+
+  #setBoot(next: BootState): void {
+    const signal = bootSignal(this.boot, next);
+    this.boot = next;
+    if (signal) this.log.log(signal);
+  }
+
+  // -------------------------------------------------------------------------------------------
+  // Start-up
+
+  /** One start-up attempt; a failed attempt 0 is followed by attempt 1, then the failure panel. */
+  async start(attempt: number): Promise<void> {
+    const deps = this.#deps;
+    this.#setBoot({ phase: 'checking' });
+    try {
+      this.#platform ??= await deps.loadPlatform();
+      const platform = this.#platform;
+      const content = await deps.loadContent(platform);
+      await content.start((bundle, source) => this.#tryStart(platform, bundle, source));
+      this.#afterStart(platform, content);
+    } catch (error) {
+      deps.report('start-up', error);
+      this.#disposeView();
+      if (this.#gone) return;
+      if (attempt < 1) {
+        await delay(RETRY_DELAY_MS);
+        if (!this.#gone) await this.start(attempt + 1);
+        return;
+      }
+      deps.overlay?.classList.add('boot-failed');
+      this.overlayPresent = deps.overlay?.isConnected ?? false;
+      this.#setBoot({ phase: 'failed' });
+    }
+  }
+
+  /** "Try again" on the failure panel: a fresh start from attempt 0. */
+  retry(): void {
+    if (this.boot.phase !== 'failed') return;
+    this.#deps.overlay?.classList.remove('boot-failed');
+    void this.start(0);
+  }
+
+  // Starting with one content candidate; content start-up tries the next when this fails.
+  async #tryStart(platform: Platform, bundle: LoadedBundle, source: CandidateSource) {
+    const deps = this.#deps;
+    try {
+      const facts = deps.facts(bundle);
+      this.#bundle = bundle;
+      this.#facts = facts;
+      deps.messages.install(bundle.messageTrees(), platform.locales());
+      this.#saved = await readSavedGame(platform.storage, bundle.core);
+      const world = facts.world();
+      this.seasons = world.seasons;
+      this.seasonLabels = world.seasonLabels;
+      this.presets = world.presets;
+      this.settings = forceLockedSwitches(
+        bundle.core,
+        await readSettings(platform.storage, bundle.core),
+      );
+      this.#setBoot({ phase: 'ready', loaded: bundle, source });
+      await (deps.settle ?? tick)();
+      if (this.#gone) throw new Error('the game view went away');
+      const mark = this.log.current;
+      this.enterRoom(this.#saved.room);
+      await this.runScripts({ on: 'enter' });
+      await waitUntilDrawn(this.log, mark, deps.visibility);
+    } catch (error) {
+      // The bundle is released when this fails: nothing may hold on to it.
+      this.#disposeView();
+      this.#bundle = null;
+      this.#facts = null;
+      throw error;
+    }
+  }
+
+  // Nothing here holds up the game: each part settles on its own.
+  #afterStart(platform: Platform, content: GameContent): void {
+    const deps = this.#deps;
+    void content.lastUpdate().then((staged) => {
+      this.log.log({ kind: 'update', version: staged?.version ?? null });
+    });
+    platform.channel().then(
+      (channel) => {
+        this.storeLink = storeLink(channel, deps.storeIds);
+      },
+      (error: unknown) => deps.report('reading the distribution channel', error),
+    );
+  }
+
+  // -------------------------------------------------------------------------------------------
+  // Rooms
+
+  /** Builds the room view for `room`; does nothing for a room the bundle lacks. */
+  enterRoom(room: string): void {
+    const deps = this.#deps;
+    const bundle = this.#bundle;
+    const facts = this.#facts;
+    const canvas = this.canvas;
+    if (!bundle || !facts || !canvas) return;
+    const found = facts.room(room);
+    if (!found) return;
+
+    this.roomId = room;
+    this.lightIds = found.lights;
+    this.defaultFov = found.fov;
+    this.#disposeView();
+
+    const switches = this.settings.switches[room];
+    const env: Environment = {
+      time: 'night',
+      lights: { ...this.settings.lights[room] },
+      ...(switches ? { switches: { ...switches } } : {}),
+    };
+    const view = deps.createRoomView({
+      canvas,
+      bundle,
+      room,
+      env,
+      onClick: (target) => this.objectClicked(target),
+      log: this.log,
+      report: deps.report,
+      visibility: deps.visibility,
+      readable: deps.automation,
+    });
+    this.#view = view;
+    this.applySettings();
+    view.watchHome((atHome) => {
+      this.atHome = atHome;
+    });
+    this.routines = facts.routines(room);
+  }
+
+  #disposeView(): void {
+    const view = this.#view;
+    this.#view = null;
+    if (!view) return;
+    try {
+      view.dispose();
+    } catch (error) {
+      this.#deps.report('disposing the room view', error);
+    }
+  }
+
+  // -------------------------------------------------------------------------------------------
+  // Scripts and clicks
+
+  /**
+   * Runs the current room's scripts for a trigger against the saved game, shows what they say,
+   * follows a room change (with that room's `enter` scripts, to a limited depth) and writes the
+   * saved game, even when no script matched.
+   */
+  async runScripts(trigger: ScriptTrigger, depth = 0): Promise<void> {
+    const bundle = this.#bundle;
+    const saved = this.#saved;
+    const platform = this.#platform;
+    if (!bundle || !saved || !platform || !bundle.summary.rooms.includes(saved.room)) return;
+    const run = JSON.parse(
+      bundle.core.runScripts(saved.room, JSON.stringify(trigger), JSON.stringify(saved)),
+    ) as ScriptRun;
+    const next = run.saved as SavedGame;
+    this.#saved = next;
+    for (const event of run.events) {
+      if (event.kind === 'say') this.say(this.#deps.messages.localise(event.text));
+    }
+    const moved = next.room !== saved.room;
+    if (moved) this.enterRoom(next.room);
+    await writeSavedGame(platform.storage, next, this.log);
+    if (moved && depth < MAX_SCRIPT_DEPTH) await this.runScripts({ on: 'enter' }, depth + 1);
+  }
+
+  /** A double tap or click on an object: its lamp, then its switch, then the click scripts. */
+  objectClicked(target: string): void {
+    const facts = this.#facts;
+    const room = this.roomId;
+    if (facts && room) {
+      const operated = facts.clickTargets(room, target);
+      if (operated.light) this.toggle('lights', operated.light);
+      if (operated.switch) this.toggle('switches', operated.switch);
+    }
+    this.runScripts({ on: 'click', target }).catch((error: unknown) =>
+      this.#deps.report('room scripts', error),
+    );
+  }
+
+  /** Turns a lamp or switch of the current room over (absent counts as off) and keeps it. */
+  toggle(group: ToggleGroup, id: string): void {
+    const room = this.roomId;
+    if (!room) return;
+    const stored = this.settings[group][room] ?? {};
+    const on = !(stored[id] ?? false);
+    this.settings = {
+      ...this.settings,
+      [group]: { ...this.settings[group], [room]: { ...stored, [id]: on } },
+    };
+    if (group === 'lights') this.#view?.setLight(id, on);
+    else this.#view?.setSwitch(id, on);
+    void this.saveSettings();
+  }
+
+  /** Shows a line for a while and logs it. */
+  say(text: string): void {
+    this.said = text;
+    this.log.log({ kind: 'say', text });
+    clearTimeout(this.#sayTimer);
+    this.#sayTimer = setTimeout(() => {
+      this.said = '';
+    }, SAY_MS);
+  }
+
+  // -------------------------------------------------------------------------------------------
+  // Settings
+
+  /**
+   * Writes the settings record. Writes go out one after another, so that a later record can
+   * never be overtaken by an earlier one.
+   */
+  saveSettings(): Promise<void> {
+    const platform = this.#platform;
+    if (!platform) return this.#settingsWrites;
+    const record = this.settings;
+    this.#settingsWrites = this.#settingsWrites
+      .then(() => writeSettings(platform.storage, record))
+      .then(
+        () => {},
+        (error: unknown) => this.#deps.report('writing the settings', error),
+      );
+    return this.#settingsWrites;
+  }
+
+  /**
+   * The weather the settings ask for: the custom one, else the live snapshot while live, else
+   * the named preset; null when none applies and the room view's own weather stands.
+   */
+  effectiveWeather(): WeatherRecord | null {
+    const { custom, weather } = this.settings;
+    if (custom) return custom;
+    if (weather === 'live') return this.liveWeather;
+    return Object.hasOwn(this.presets, weather) ? this.presets[weather]! : null;
+  }
+
+  applyClock(): void {
+    const view = this.#view;
+    const facts = this.#facts;
+    const room = this.roomId;
+    if (!view || !facts || !room) return;
+    view.setClock(facts.presetClock(room, this.settings.time, (this.#deps.now ?? Date.now)()));
+  }
+
+  applySeason(): void {
+    const { season } = this.settings;
+    this.#view?.setSeason(season === 'now' ? null : season);
+  }
+
+  applyWeather(): void {
+    const weather = this.settings.weather === 'live' ? null : this.effectiveWeather();
+    this.#view?.setWeather(weather ? structuredClone(weather) : null);
+  }
+
+  applyOptics(): void {
+    const { fov, turn, smooth, centred } = this.settings;
+    this.#view?.setOptics({ fov, turn, smooth, centred });
+  }
+
+  applySettings(): void {
+    this.applyClock();
+    this.applySeason();
+    this.applyWeather();
+    this.applyOptics();
+  }
+}
