@@ -1,0 +1,281 @@
+#include "game/room_view.hpp"
+
+#include <cmath>
+
+#include "base/error.hpp"
+#include "world/sky.hpp"
+
+namespace nook {
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+std::optional<Sizing> sizingFor(double stageWidth, double stageHeight, ImageSize base) {
+  const double W = stageWidth, H = std::min(stageHeight, stageWidth * kHeightCap);
+  if (!(W > 0) || !(H > 0)) return std::nullopt;
+  const double k = std::min(W / base.width, H / base.height);
+  const int width = int(std::min<double>(kMaxImageWidth, std::max(1.0, std::round(W / k))));
+  const int height = int(std::max(1.0, std::round(H / k)));
+  return Sizing{W, H, {width, height}};
+}
+
+RoomView::RoomView(std::shared_ptr<const LoadedBundle> bundle, const std::string& room, Environment initial,
+                   RoomViewHost host, bool offscreen)
+    : bundle_(std::move(bundle)), room_(bundle_->rooms.find(room)), host_(std::move(host)), env_(std::move(initial)) {
+  if (!room_) throw Error("room " + room + " is missing");
+  if (bundle_->world) world_ = &*bundle_->world;
+  location_ = world_ ? world_->location : fallbackLocation();
+  current_ = lastApplied_ = defaultWeather();
+  const ImageSize base{int(bundle_->game.resolution.width), int(bundle_->game.resolution.height)};
+  scene_ = std::make_unique<Scene>(base, *room_, bundle_->palette, bundle_->textures, offscreen);
+  optics_.fov = std::nullopt;
+  scene_->setOptics(fov(), optics_.centred);
+  pose_.eye = {0, 10};
+  Scene* scene = scene_.get();
+  turner_ = std::make_unique<SwitchTurner>(
+      *room_, env_,
+      [scene](const std::vector<std::string>& ids, const Vec3& pivot, const Vec3& axis, double angle) {
+        scene->turnObjects(ids, pivot, axis, angle);
+      },
+      [scene] { scene->redrawShadows(); });
+  scene_->setEnv(env_);
+  signal(Json{{"kind", "env"}});  // completed with the record below
+}
+
+RoomView::~RoomView() = default;
+
+void RoomView::signal(Json s) const {
+  if (s["kind"] == "env") {
+    const Json record = environmentToJson(env_);
+    for (const auto& [k, v] : record.items()) s[k] = v;
+  }
+  if (host_.signal) host_.signal(s);
+}
+
+void RoomView::sendEnv(bool log) {
+  scene_->setEnv(env_);
+  if (log) signal(Json{{"kind", "env"}});
+}
+
+double RoomView::fov() const {
+  if (zoom_) return *zoom_;
+  return optics_.fov.value_or(room_->camera.fov);
+}
+
+Vec2 RoomView::home() const {
+  return scene_->size().height > bundle_->game.resolution.height ? Vec2{0, 5} : Vec2{0, 10};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame loop
+
+void RoomView::frame(double t) {
+  auto guard = [&](auto&& body) {
+    try {
+      body();
+      return true;
+    } catch (const std::exception& e) {
+      if (!frameErrorReported_) {
+        frameErrorReported_ = true;
+        if (host_.report) host_.report(e.what());
+      }
+      return false;
+    }
+  };
+  guard([&] {
+    const double dt = std::min(kMaxFrameStep, lastFrame_ ? (t - *lastFrame_) / 1000 : 0.0) * timeScale_;
+    lastFrame_ = t;
+    step(std::max(0.0, dt));
+  });
+  if (guard([&] { draw(); }) && !rendered_) {
+    rendered_ = true;
+    signal(Json{{"kind", "rendered"}});
+  }
+}
+
+void RoomView::step(double dt) {
+  if (!paused_) windClock_ += dt;
+  // Turning switches; the look-closer view, the view's turn, walking and the cat join with
+  // their own parts of the room view.
+  for (const auto& turned : turner_->step(dt)) signal(Json{{"kind", "turned"}, {"id", turned.id}, {"open", turned.open}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void RoomView::draw() {
+  const Millis realNow = host_.now ? host_.now() : 0;
+  const Millis clock = clockOverride_.value_or(realNow);
+
+  // 1. The home check.
+  if (homeWatcher_) {
+    const Vec2 h = home();
+    const double dx = pose_.eye[0] - h[0], dz = pose_.eye[1] - h[1];
+    const bool atHome = !zoom_ && std::sqrt(dx * dx + dz * dz) <= 0.4 && std::fabs(wrapAngle(pose_.yaw)) <= 0.02 &&
+                        std::fabs(pose_.pitch) <= 0.02;
+    if (!lastHome_ || *lastHome_ != atHome) {
+      lastHome_ = atHome;
+      homeWatcher_(atHome);
+    }
+  }
+  // 2. The viewer's shadow arrives with walking.
+  // 3. The season.
+  const std::span<const Season> seasons = world_ ? std::span<const Season>(world_->seasons) : std::span<const Season>();
+  const Season* season = nullptr;
+  if (seasonOverride_) {
+    for (const auto& s : seasons)
+      if (s.name == *seasonOverride_) season = &s;
+  } else {
+    season = seasonAt(realNow, location_.latitude, seasons);
+  }
+  const std::optional<std::string> name = season ? std::optional<std::string>(season->name) : std::nullopt;
+  if (!seasonApplied_ || name != appliedSeason_) {
+    seasonApplied_ = true;
+    appliedSeason_ = name;
+    scene_->setSeason(season, env_);
+    signal(Json{{"kind", "season"}, {"name", name ? Json(*name) : Json(nullptr)}});
+  }
+  // 4. The sky.
+  const SkyState sky = skyState(clock, location_, room_->facing);
+  scene_->setSky(sky);
+  if (sky.stage != env_.time) {
+    env_.time = sky.stage;
+    sendEnv(true);
+  }
+  // 5. The weather.
+  current_ = currentWeather(world_, calendar(), location_, weatherOverride_);
+  if (!weatherApplied_ || noticeablyChanged(current_, lastApplied_)) {
+    weatherApplied_ = true;
+    lastApplied_ = current_;
+    scene_->setWeather(current_, env_);
+    signal(Json{{"kind", "weather"},
+                {"precip", precipSchema().write(current_.precip)},
+                {"clouds", cloudKindSchema().write(current_.clouds)}});
+  }
+  // 6. Wind. 7. Clock. 8. Camera. 9. The scene.
+  scene_->setWind(windVector(current_, room_->facing), windClock_);
+  scene_->tickClock(clock, localSolarHour(clock, location_));
+  scene_->setView(pose_);
+  scene_->render();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sizing
+
+std::optional<Sizing> RoomView::resize(double stageWidth, double stageHeight) {
+  const ImageSize base{int(bundle_->game.resolution.width), int(bundle_->game.resolution.height)};
+  auto sizing = sizingFor(stageWidth, stageHeight, base);
+  if (!sizing) return std::nullopt;
+  scene_->resize(sizing->image.width, sizing->image.height);
+  if (!sized_) {
+    sized_ = true;
+    pose_.eye = home();
+  }
+  draw();
+  return sizing;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void RoomView::setLight(const std::string& id, bool on) {
+  if (bool* v = env_.lights.find(id)) *v = on;
+  else env_.lights.push(id, on);
+  sendEnv(true);
+  draw();
+}
+
+void RoomView::setSwitch(const std::string& id, bool on) {
+  turner_->set(id, on);
+  if (!env_.switches) env_.switches.emplace();
+  if (bool* v = env_.switches->find(id)) *v = on;
+  else env_.switches->push(id, on);
+  sendEnv(true);
+  draw();
+}
+
+void RoomView::setEye(const Vec2& eye) {
+  pose_.eye = eye;
+  draw();
+}
+
+void RoomView::setPose(const Pose& pose) {
+  pose_ = pose;
+  yawTarget_ = pose.yaw;
+  pitchTarget_ = pose.pitch;
+  sized_ = true;  // an explicit pose is not replaced by the home position
+}
+
+void RoomView::resetPlace() {
+  zoom_.reset();
+  pose_ = Pose{home(), 0, 0, 0};
+  yawTarget_ = pitchTarget_ = 0;
+  draw();
+}
+
+void RoomView::watchHome(std::function<void(bool)> watcher) {
+  homeWatcher_ = std::move(watcher);
+  lastHome_.reset();
+}
+
+void RoomView::setOptics(const Optics& optics) {
+  optics_ = optics;
+  zoom_.reset();
+  scene_->setOptics(fov(), optics_.centred);
+  draw();
+}
+
+void RoomView::setClock(std::optional<Millis> clock) {
+  clockOverride_ = clock;
+  draw();
+}
+
+void RoomView::setSeason(std::optional<std::string> name) {
+  seasonOverride_ = std::move(name);
+  seasonApplied_ = false;
+  draw();
+}
+
+void RoomView::setWind(const Wind& wind) {
+  weatherOverride_ = overrideWind(weatherOverride_, wind);
+  draw();
+}
+
+void RoomView::setWeather(const std::optional<WeatherRecord>& weather) {
+  if (weather) weatherOverride_ = overrideWith(weatherOverride_, *weather);
+  else weatherOverride_.reset();
+  weatherApplied_ = false;
+  draw();
+}
+
+Millis RoomView::now() const { return clockOverride_.value_or(host_.now ? host_.now() : 0); }
+
+Millis RoomView::calendar() const {
+  const Millis real = host_.now ? host_.now() : 0;
+  if (!seasonOverride_ || !world_) return real;
+  return seasonDate(real, location_.latitude, world_->seasons, *seasonOverride_);
+}
+
+void RoomView::pause(bool on) {
+  paused_ = on;
+  if (on) windClock_ = 0;
+}
+
+void RoomView::setTimeScale(double factor) {
+  if (!(factor >= 0) || !std::isfinite(factor)) throw Error("a time scale is a number of 0 or more");
+  timeScale_ = factor;
+}
+
+double RoomView::focal() const { return focalLength(bundle_->game.resolution.width, fov()); }
+
+void RoomView::advance(double seconds) {
+  if (!(seconds >= 0) || !std::isfinite(seconds)) throw Error("advance needs a number of seconds of 0 or more");
+  draw();
+}
+
+std::optional<ScreenPoint> RoomView::locate(const std::string& id) {
+  scene_->setView(pose_);
+  return scene_->locate(id);
+}
+
+}  // namespace nook

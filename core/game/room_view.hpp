@@ -1,0 +1,144 @@
+#pragma once
+// The room view: one room on one GL context. It owns the scene and the switch turner, runs one
+// step and one drawing per display frame, sizes the internal image to the stage, and offers the
+// command surface that the game view, input and automation act through. The host (the page's
+// binding, or a headless tool) makes the GL context current before creating it and drives
+// `frame` from its display-frame callback; signals leave through the host's sink.
+//
+// Sections (room_view.cpp): creation, frame loop, drawing, sizing, commands.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "content/json.hpp"
+#include "content/loaded_bundle.hpp"
+#include "render/scene.hpp"
+#include "render/switch_turner.hpp"
+#include "room/room_description.hpp"
+#include "view/projection.hpp"
+#include "world/clock.hpp"
+#include "world/weather.hpp"
+#include "world/world_description.hpp"
+
+namespace nook {
+
+inline constexpr double kMaxFrameStep = 0.05;  // seconds
+inline constexpr double kHeightCap = 1.4;      // the stage's height counts at most 1.4 × its width
+inline constexpr int kMaxImageWidth = 2048;
+
+struct RoomViewHost {
+  std::function<void(const Json& signal)> signal;
+  // The error report: the first error of a frame step or drawing, once per room view.
+  std::function<void(const std::string& message)> report;
+  std::function<Millis()> now;  // the real time
+};
+
+struct Optics {
+  std::optional<double> fov;  // none: the room's camera.fov
+  double turn = 1;
+  double smooth = 0.1;
+  bool centred = false;
+};
+
+// What a sizing gives the host: the canvas's size in page pixels and the internal image.
+struct Sizing {
+  double canvasWidth = 0, canvasHeight = 0;
+  ImageSize image;
+};
+// The stage's size → the sizing, or none when either side is 0.
+std::optional<Sizing> sizingFor(double stageWidth, double stageHeight, ImageSize base);
+
+class RoomView {
+ public:
+  // Fails with "room <id> is missing" for a room the bundle lacks.
+  RoomView(std::shared_ptr<const LoadedBundle> bundle, const std::string& room, Environment initial,
+           RoomViewHost host, bool offscreen);
+  ~RoomView();
+
+  // One display frame at timestamp `t` (ms): the step, then the drawing, each guarded.
+  void frame(double t);
+  // The drawing alone, unguarded (commands that draw, tools).
+  void draw();
+  // The stage changed size; returns the sizing applied, or none when nothing happened.
+  std::optional<Sizing> resize(double stageWidth, double stageHeight);
+
+  // Commands.
+  const Environment& env() const { return env_; }
+  void setLight(const std::string& id, bool on);
+  void setSwitch(const std::string& id, bool on);
+  void setEye(const Vec2& eye);
+  // Puts the camera at a pose at once, targets included (tools, tests, the look commands).
+  void setPose(const Pose& pose);
+  const Pose& pose() const { return pose_; }
+  void resetPlace();
+  void watchHome(std::function<void(bool)> watcher);
+  void setOptics(const Optics& optics);
+  void setClock(std::optional<Millis> clock);
+  void setSeason(std::optional<std::string> name);
+  std::optional<std::string> season() const { return appliedSeason_; }
+  void setWind(const Wind& wind);
+  Wind wind() const { return current_.wind; }
+  void setWeather(const std::optional<WeatherRecord>& weather);
+  const WeatherRecord& weather() const { return current_; }
+  Millis now() const;
+  Millis calendar() const;
+  DayStage stage() const { return env_.time; }
+  void pause(bool on);
+  bool paused() const { return paused_; }
+  void setTimeScale(double factor);
+  double timeScale() const { return timeScale_; }
+  double yaw() const { return degrees(pose_.yaw); }
+  double pitch() const { return degrees(pose_.pitch); }
+  double yawTarget() const { return degrees(yawTarget_); }
+  double pitchTarget() const { return degrees(pitchTarget_); }
+  double maxPitch() const { return maxPitchOf(*room_); }
+  Vec2 eye() const { return pose_.eye; }
+  ImageSize screen() const { return scene_->size(); }
+  double focal() const;
+  // Steps the cat by round(seconds × 60) steps of 1/60 s (there is no cat yet), then draws.
+  void advance(double seconds);
+  std::optional<ScreenPoint> locate(const std::string& id);
+
+  Scene& scene() { return *scene_; }
+  const RoomDescription& room() const { return *room_; }
+
+ private:
+  void step(double dt);
+  void signal(Json s) const;
+  void sendEnv(bool log);
+  double fov() const;
+  Vec2 home() const;
+
+  std::shared_ptr<const LoadedBundle> bundle_;
+  const RoomDescription* room_;
+  RoomViewHost host_;
+  const WorldDescription* world_ = nullptr;
+  Location location_;
+  Environment env_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<SwitchTurner> turner_;
+
+  std::optional<double> lastFrame_;
+  bool paused_ = false;
+  double timeScale_ = 1;
+  Optics optics_;
+  std::optional<double> zoom_;
+  std::optional<Millis> clockOverride_;
+  std::optional<std::string> seasonOverride_;
+  std::optional<std::string> appliedSeason_;
+  bool seasonApplied_ = false;
+  WeatherRecord current_, lastApplied_;
+  std::optional<WeatherOverride> weatherOverride_;
+  bool weatherApplied_ = false;
+  double windClock_ = 0;
+  Pose pose_;
+  double yawTarget_ = 0, pitchTarget_ = 0;
+  bool sized_ = false;
+  std::function<void(bool)> homeWatcher_;
+  std::optional<bool> lastHome_;
+  bool rendered_ = false;
+  bool frameErrorReported_ = false;
+};
+
+}  // namespace nook

@@ -1,0 +1,307 @@
+#include "render/gpu.hpp"
+
+#include <utility>
+
+#include "base/error.hpp"
+
+namespace nook::gpu {
+namespace {
+
+constexpr std::array<const char*, static_cast<int>(U::count)> kNames = {
+    "modelMatrix", "viewMatrix", "projectionMatrix", "modelViewMatrix", "uNormalWorld", "cameraPosition",
+    "uAmbient", "uWrap", "uBlocked", "uNormalBias", "uLampFar", "uLampEpsilon", "uLamps", "uLampOn", "uLampPower",
+    "uLampReach", "uLampShadow0", "uLampShadow1", "uLampShadow2", "uSunPower", "uSunDir", "uSunMatrix", "uSunBias",
+    "uSunShadow", "uShadeOn", "uShadeMin", "uShadeMax", "uShadeInto", "uShadeFrom", "uShadeDepth", "uShadeLip",
+    "uWind", "uFlutter", "uGust", "uSwayOn", "uSwayBase", "uSwayAmount",
+    "uLayer0", "uLayer1", "uLayer2", "uLayerCount", "uDensity",
+    "uBlobOn", "uBlobCenter", "uBlobDir", "uBlobSide", "uBlobA", "uBlobB", "uBlobBand",
+    "uPlayerOn", "uPlayerCenter", "uPlayerDir", "uPlayerSide", "uPlayerA", "uPlayerB",
+    "uLitWindow", "uGlassIndex", "uWindowClock", "uWindowShare",
+    "uLamp", "uIndex", "uColour",
+    "uGbuffer", "uLut", "uResolution", "uBases", "uEdge", "uSoft", "uDeep", "uDeepBelow", "uFog", "uFogIndex"};
+
+GLuint compile(const std::string& label, GLenum kind, const std::string& source) {
+  GLuint shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    glDeleteShader(shader);
+    throw Error("the " + label + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " program did not compile: " +
+                log.c_str());
+  }
+  return shader;
+}
+
+}  // namespace
+
+Program::Program(std::string label, const std::string& vertex, const std::string& fragment) : label_(std::move(label)) {
+  const GLuint vs = compile(label_, GL_VERTEX_SHADER, vertex);
+  GLuint fs = 0;
+  try {
+    fs = compile(label_, GL_FRAGMENT_SHADER, fragment);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  id_ = glCreateProgram();
+  glAttachShader(id_, vs);
+  glAttachShader(id_, fs);
+  // The one vertex layout: the same attribute slots in every program.
+  glBindAttribLocation(id_, 0, "position");
+  glBindAttribLocation(id_, 1, "normal");
+  glBindAttribLocation(id_, 2, "uv");
+  glBindAttribLocation(id_, 3, "bary");
+  glBindAttribLocation(id_, 4, "aSeed");
+  glLinkProgram(id_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(id_, length, nullptr, log.data());
+    glDeleteProgram(id_);
+    id_ = 0;
+    throw Error("the " + label_ + " program did not link: " + log.c_str());
+  }
+  for (int i = 0; i < static_cast<int>(U::count); ++i) locations_[i] = glGetUniformLocation(id_, kNames[i]);
+  // Samplers keep fixed units for the program's life.
+  glUseProgram(id_);
+  const std::pair<U, int> units[] = {{U::layer0, 0},      {U::layer1, 1},      {U::layer2, 2},
+                                     {U::lampShadow0, 3}, {U::lampShadow1, 4}, {U::lampShadow2, 5},
+                                     {U::sunShadow, 6},   {U::gbuffer, 0},     {U::lut, 1}};
+  for (const auto& [u, unit] : units)
+    if ((*this)[u] >= 0) glUniform1i((*this)[u], unit);
+}
+
+Program::Program(Program&& o) noexcept
+    : uploaded(o.uploaded), label_(std::move(o.label_)), id_(std::exchange(o.id_, 0)), locations_(o.locations_) {}
+Program& Program::operator=(Program&& o) noexcept {
+  if (this != &o) {
+    if (id_) glDeleteProgram(id_);
+    label_ = std::move(o.label_);
+    id_ = std::exchange(o.id_, 0);
+    locations_ = o.locations_;
+    uploaded = o.uploaded;
+  }
+  return *this;
+}
+Program::~Program() {
+  if (id_) glDeleteProgram(id_);
+}
+
+void set(const Program& p, U u, float x) { glUniform1f(p[u], x); }
+void set(const Program& p, U u, int x) { glUniform1i(p[u], x); }
+void set(const Program& p, U u, const Vec3& v) { glUniform3f(p[u], float(v[0]), float(v[1]), float(v[2])); }
+void set(const Program& p, U u, const Mat4& m) {
+  float f[16];
+  for (int i = 0; i < 16; ++i) f[i] = float(m[i]);
+  glUniformMatrix4fv(p[u], 1, GL_FALSE, f);
+}
+void setMat3(const Program& p, U u, const Mat4& m) {
+  const float f[9] = {float(m[0]), float(m[1]), float(m[2]), float(m[4]), float(m[5]),
+                      float(m[6]), float(m[8]), float(m[9]), float(m[10])};
+  glUniformMatrix3fv(p[u], 1, GL_FALSE, f);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Mesh::Mesh(std::string label, const MeshData& data) : label_(std::move(label)) {
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(float)), data.vertices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = kVertexFloats * sizeof(float);
+  const int sizes[5] = {3, 3, 2, 3, 1};
+  int offset = 0;
+  for (GLuint slot = 0; slot < 5; ++slot) {
+    glEnableVertexAttribArray(slot);
+    glVertexAttribPointer(slot, sizes[slot], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset * sizeof(float))));
+    offset += sizes[slot];
+  }
+  indexed_ = !data.indices.empty();
+  if (indexed_) {
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    count_ = GLsizei(data.indices.size());
+  } else {
+    count_ = GLsizei(data.vertexCount());
+  }
+  glBindVertexArray(0);
+}
+
+Mesh::Mesh(Mesh&& o) noexcept
+    : label_(std::move(o.label_)), vao_(std::exchange(o.vao_, 0)), vbo_(std::exchange(o.vbo_, 0)),
+      ibo_(std::exchange(o.ibo_, 0)), count_(o.count_), indexed_(o.indexed_) {}
+Mesh& Mesh::operator=(Mesh&& o) noexcept {
+  if (this != &o) {
+    this->~Mesh();
+    new (this) Mesh(std::move(o));
+  }
+  return *this;
+}
+Mesh::~Mesh() {
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ibo_) glDeleteBuffers(1, &ibo_);
+  vao_ = vbo_ = ibo_ = 0;
+}
+
+void Mesh::draw() const {
+  if (count_ == 0) return;
+  glBindVertexArray(vao_);
+  if (indexed_) glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+  else glDrawArrays(GL_TRIANGLES, 0, count_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+void nearest(GLenum target) {
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+}  // namespace
+
+Texture::Texture(std::string label, int width, int height, const std::uint8_t* rgba) : label_(std::move(label)) {
+  glGenTextures(1, &id_);
+  update(width, height, rgba);
+}
+void Texture::update(int width, int height, const std::uint8_t* rgba) {
+  glBindTexture(GL_TEXTURE_2D, id_);
+  nearest(GL_TEXTURE_2D);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+Texture::Texture(Texture&& o) noexcept : label_(std::move(o.label_)), id_(std::exchange(o.id_, 0)) {}
+Texture& Texture::operator=(Texture&& o) noexcept {
+  if (this != &o) {
+    if (id_) glDeleteTextures(1, &id_);
+    label_ = std::move(o.label_);
+    id_ = std::exchange(o.id_, 0);
+  }
+  return *this;
+}
+Texture::~Texture() {
+  if (id_) glDeleteTextures(1, &id_);
+}
+void Texture::bind(int unit) const {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, id_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Target::Target(std::string label, int width, int height) : label_(std::move(label)) { resize(width, height); }
+void Target::release() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colour_) glDeleteTextures(1, &colour_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  fbo_ = colour_ = depth_ = 0;
+}
+void Target::resize(int width, int height) {
+  release();
+  width_ = width;
+  height_ = height;
+  glGenTextures(1, &colour_);
+  glBindTexture(GL_TEXTURE_2D, colour_);
+  nearest(GL_TEXTURE_2D);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw Error("the " + label_ + " target is not complete");
+}
+Target::Target(Target&& o) noexcept
+    : label_(std::move(o.label_)), fbo_(std::exchange(o.fbo_, 0)), colour_(std::exchange(o.colour_, 0)),
+      depth_(std::exchange(o.depth_, 0)), width_(o.width_), height_(o.height_) {}
+Target& Target::operator=(Target&& o) noexcept {
+  if (this != &o) {
+    release();
+    label_ = std::move(o.label_);
+    fbo_ = std::exchange(o.fbo_, 0);
+    colour_ = std::exchange(o.colour_, 0);
+    depth_ = std::exchange(o.depth_, 0);
+    width_ = o.width_;
+    height_ = o.height_;
+  }
+  return *this;
+}
+Target::~Target() { release(); }
+void Target::bindForDrawing() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width_, height_);
+}
+void Target::bindColour(int unit) const {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, colour_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CubeTarget::CubeTarget(std::string label, int size) : label_(std::move(label)), size_(size) {
+  glGenTextures(1, &cube_);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
+  nearest(GL_TEXTURE_CUBE_MAP);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  for (int f = 0; f < 6; ++f)
+    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+  glGenFramebuffers(6, fbos_.data());
+  for (int f = 0; f < 6; ++f) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbos_[f]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, cube_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      throw Error("the " + label_ + " cube target is not complete");
+  }
+}
+CubeTarget::CubeTarget(CubeTarget&& o) noexcept
+    : label_(std::move(o.label_)), cube_(std::exchange(o.cube_, 0)), depth_(std::exchange(o.depth_, 0)),
+      fbos_(std::exchange(o.fbos_, {})), size_(o.size_) {}
+CubeTarget& CubeTarget::operator=(CubeTarget&& o) noexcept {
+  if (this != &o) {
+    this->~CubeTarget();
+    new (this) CubeTarget(std::move(o));
+  }
+  return *this;
+}
+CubeTarget::~CubeTarget() {
+  if (fbos_[0]) glDeleteFramebuffers(6, fbos_.data());
+  if (cube_) glDeleteTextures(1, &cube_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  fbos_ = {};
+  cube_ = depth_ = 0;
+}
+void CubeTarget::bindFace(int face) const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbos_[face]);
+  glViewport(0, 0, size_, size_);
+}
+void CubeTarget::bindColour(int unit) const {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
+}
+
+}  // namespace nook::gpu

@@ -1,0 +1,143 @@
+#pragma once
+// Thin owners of GPU objects: programs with their uniform locations resolved at link time,
+// meshes in the one vertex layout, textures and render targets. Every object carries a label
+// used in failure messages. None of them allocates after it is made.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/math.hpp"
+#include "render/geometry.hpp"
+#include "render/gl.hpp"
+
+namespace nook::gpu {
+
+// Every uniform any program uses; a program resolves each to its location (−1 when unused).
+enum class U : int {
+  modelMatrix, viewMatrix, projectionMatrix, modelViewMatrix, normalWorld, cameraPosition,
+  ambient, wrap, blocked, normalBias, lampFar, lampEpsilon, lamps, lampOn, lampPower, lampReach,
+  lampShadow0, lampShadow1, lampShadow2, sunPower, sunDir, sunMatrix, sunBias, sunShadow,
+  shadeOn, shadeMin, shadeMax, shadeInto, shadeFrom, shadeDepth, shadeLip,
+  wind, flutter, gust, swayOn, swayBase, swayAmount,
+  layer0, layer1, layer2, layerCount, density,
+  blobOn, blobCenter, blobDir, blobSide, blobA, blobB, blobBand,
+  playerOn, playerCenter, playerDir, playerSide, playerA, playerB,
+  litWindow, glassIndex, windowClock, windowShare,
+  lamp, index, colour,
+  gbuffer, lut, resolution, bases, edge, soft, deep, deepBelow, fog, fogIndex,
+  count
+};
+
+class Program {
+ public:
+  Program() = default;
+  Program(std::string label, const std::string& vertex, const std::string& fragment);
+  Program(Program&& other) noexcept;
+  Program& operator=(Program&& other) noexcept;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program();
+
+  void use() const { glUseProgram(id_); }
+  GLint operator[](U u) const { return locations_[static_cast<int>(u)]; }
+  const std::string& label() const { return label_; }
+  // Bumped by the owner of shared uniforms: a program uploads them again only when stale.
+  std::uint64_t uploaded = 0;
+
+ private:
+  std::string label_;
+  GLuint id_ = 0;
+  std::array<GLint, static_cast<int>(U::count)> locations_{};
+};
+
+// Uploads of the common uniform types through a program's locations.
+void set(const Program& p, U u, float x);
+void set(const Program& p, U u, int x);
+void set(const Program& p, U u, const Vec3& v);
+void set(const Program& p, U u, const Mat4& m);
+void setMat3(const Program& p, U u, const Mat4& m);  // the upper-left 3 × 3
+
+class Mesh {
+ public:
+  Mesh() = default;
+  Mesh(std::string label, const MeshData& data);
+  Mesh(Mesh&& other) noexcept;
+  Mesh& operator=(Mesh&& other) noexcept;
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+  ~Mesh();
+  void draw() const;
+
+ private:
+  std::string label_;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLsizei count_ = 0;
+  bool indexed_ = false;
+};
+
+class Texture {
+ public:
+  Texture() = default;
+  // RGBA 8-bit, nearest, no mipmaps; rows as given, the first at v = 0.
+  Texture(std::string label, int width, int height, const std::uint8_t* rgba);
+  Texture(Texture&& other) noexcept;
+  Texture& operator=(Texture&& other) noexcept;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  ~Texture();
+  void update(int width, int height, const std::uint8_t* rgba);
+  void bind(int unit) const;
+  GLuint id() const { return id_; }
+
+ private:
+  std::string label_;
+  GLuint id_ = 0;
+};
+
+// An RGBA 8-bit colour texture with a depth buffer to draw into.
+class Target {
+ public:
+  Target() = default;
+  Target(std::string label, int width, int height);
+  Target(Target&& other) noexcept;
+  Target& operator=(Target&& other) noexcept;
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+  ~Target();
+  void resize(int width, int height);
+  void bindForDrawing() const;
+  void bindColour(int unit) const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  GLuint framebuffer() const { return fbo_; }
+
+ private:
+  void release();
+  std::string label_;
+  GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+// Six RGBA 8-bit faces of one size with a shared depth buffer.
+class CubeTarget {
+ public:
+  CubeTarget() = default;
+  CubeTarget(std::string label, int size);
+  CubeTarget(CubeTarget&& other) noexcept;
+  CubeTarget& operator=(CubeTarget&& other) noexcept;
+  CubeTarget(const CubeTarget&) = delete;
+  CubeTarget& operator=(const CubeTarget&) = delete;
+  ~CubeTarget();
+  void bindFace(int face) const;
+  void bindColour(int unit) const;
+  int size() const { return size_; }
+
+ private:
+  std::string label_;
+  GLuint cube_ = 0, depth_ = 0;
+  std::array<GLuint, 6> fbos_{};
+  int size_ = 0;
+};
+
+}  // namespace nook::gpu

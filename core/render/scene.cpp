@@ -1,0 +1,810 @@
+#include "render/scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "base/error.hpp"
+#include "nook/shaders.hpp"
+
+namespace nook {
+
+using gpu::U;
+
+// ---------------------------------------------------------------------------------------------
+// Nodes and GPU objects
+
+struct Scene::Node {
+  std::string name;  // the object id
+  std::size_t mesh = 0;
+  const Part* part = nullptr;
+  Mat4 model = identity(), normal = identity(), inverseModel = identity();
+  bool castsLamp = true, castsSun = true, visible = true;
+  std::array<int, 3> layers{};
+  int layerCount = 1;
+  float density = 1;
+  bool foliage = false;
+  float swayOn = 0, swayBase = 0, swayAmount = 0;
+  Vec3 boxMin{}, boxMax{};  // model space
+};
+
+struct Scene::Gpu {
+  gpu::Program object, lampDepth, sunDepth, mask, palette, flat;
+  std::vector<gpu::Mesh> meshes;
+  gpu::Mesh screenTriangle;
+  std::vector<gpu::Texture> textures;
+  gpu::Texture lut;
+  gpu::Target gbuffer, idMask, screen, sunMap;
+  std::array<gpu::CubeTarget, 3> lampMaps;
+};
+
+namespace {
+
+std::string programText(std::initializer_list<const char*> parts) {
+  std::string text = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp samplerCube;\n";
+  for (const char* p : parts) text += p;
+  return text;
+}
+
+const Vec3 kSunTarget = {0, -4, 70};  // room frame: the point the sun map is centred on
+
+const double kShareByHour[24] = {0.25, 0.15, 0.12, 0.1, 0.1, 0.15, 0.3, 0.4, 0.3, 0.2, 0.2, 0.2,
+                                 0.2,  0.2,  0.2,  0.25, 0.35, 0.5, 0.6, 0.6, 0.6, 0.55, 0.45, 0.35};
+
+double cloudFactor(CloudKind kind) {
+  switch (kind) {
+    case CloudKind::cumulus: return 0.75;
+    case CloudKind::stratus: return 0.95;
+    case CloudKind::cirrus: return 0.3;
+    case CloudKind::storm: return 1;
+  }
+  return 1;
+}
+
+const char* cloudWord(CloudKind kind) {
+  switch (kind) {
+    case CloudKind::cumulus: return "cumulus";
+    case CloudKind::stratus: return "stratus";
+    case CloudKind::cirrus: return "cirrus";
+    case CloudKind::storm: return "storm";
+  }
+  return "";
+}
+
+// The cube faces in GL's order with the camera orientation that lets a world direction from the
+// lamp address the map directly.
+struct CubeFace {
+  Vec3 dir, up;
+};
+constexpr CubeFace kCubeFaces[6] = {{{1, 0, 0}, {0, -1, 0}}, {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+                                    {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, -1, 0}}};
+
+bool rayBox(const Vec3& o, const Vec3& d, const Vec3& lo, const Vec3& hi, double& tmin, double& tmax) {
+  tmin = -std::numeric_limits<double>::infinity();
+  tmax = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return false;
+      continue;
+    }
+    double a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+    if (a > b) std::swap(a, b);
+    tmin = std::max(tmin, a);
+    tmax = std::min(tmax, b);
+    if (tmin > tmax) return false;
+  }
+  return tmax >= 0;
+}
+
+// Möller–Trumbore, both faces; the ray parameter of the hit or a negative number.
+double rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 e1 = b - a, e2 = c - a;
+  const Vec3 p = cross(d, e2);
+  const double det = dot(e1, p);
+  if (std::fabs(det) < 1e-12) return -1;
+  const double inv = 1 / det;
+  const Vec3 s = o - a;
+  const double u = dot(s, p) * inv;
+  if (u < 0 || u > 1) return -1;
+  const Vec3 q = cross(s, e1);
+  const double v = dot(d, q) * inv;
+  if (v < 0 || u + v > 1) return -1;
+  return dot(e2, q) * inv;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette,
+             const std::map<std::string, Image>& textures, bool offscreen)
+    : room_(room), palette_(palette), offscreen_(offscreen), stage_(palette.defaultTime) {
+  lens_ = Lens{base, base, room.camera.center, room.camera.fov, false};
+
+  std::size_t slot = 0;
+  for (const auto& [id, light] : room.lights) {
+    if (slot >= slots_.size()) break;
+    slots_[slot] = Slot{toRenderer(light.position), light.power, light.reach, false};
+    lightIds_.push_back(id);
+    ++slot;
+  }
+
+  auto index = [&](const char* name, float fallback) {
+    auto i = palette.indexOf(name);
+    return i ? float(*i) : fallback;
+  };
+  shared_.litWindow = index("litWindow", -1);
+  shared_.glassIndex = index("glass", 0);
+  shared_.deepIndex = index("gap", 0);
+  shared_.fogIndex = index("fog", 0);
+
+  if (room.shade) {
+    const auto& s = *room.shade;
+    Vec3 lo, hi;
+    for (int i = 0; i < 3; ++i) lo[i] = std::min(s.min[i], s.max[i]), hi[i] = std::max(s.min[i], s.max[i]);
+    Vec3 into{};
+    double from = 0;
+    switch (s.open) {
+      case OpenFace::minusX: into = {1, 0, 0}, from = lo[0], lo[0] -= s.lip; break;
+      case OpenFace::plusX: into = {-1, 0, 0}, from = -hi[0], hi[0] += s.lip; break;
+      case OpenFace::minusZ: into = {0, 0, 1}, from = lo[2], lo[2] -= s.lip; break;
+      case OpenFace::plusZ: into = {0, 0, -1}, from = -hi[2], hi[2] += s.lip; break;
+    }
+    const Vec3 a = toRenderer(lo), b = toRenderer(hi);
+    for (int i = 0; i < 3; ++i) shared_.shadeMin[i] = std::min(a[i], b[i]), shared_.shadeMax[i] = std::max(a[i], b[i]);
+    shared_.shadeInto = toRenderer(into);
+    shared_.shadeFrom = float(from);
+    shared_.shadeOn = 1;
+    shared_.shadeDepth = float(s.depth);
+    shared_.shadeLip = float(std::max(s.lip, 0.001));
+  }
+
+  // Parts, in object and part order; textures shared by colour name or path.
+  auto resolve = [&](const Layers& layers) {
+    for (const auto& layer : layers) {
+      if (layer.kind == FaceLayer::Kind::texture) {
+        auto it = textures.find(layer.name);
+        if (it == textures.end()) throw Error("texture " + layer.name + " is missing");
+        const std::string key = "texture:" + layer.name;
+        if (!textureIndex_.count(key)) {
+          textureIndex_[key] = int(textures_.size());
+          textures_.push_back({layer.name, it->second.width, it->second.height, it->second.rgba});
+        }
+      } else {
+        auto i = palette.indexOf(layer.name);
+        if (!i) throw Error("colour " + layer.name + " is not in the palette");
+        const std::string key = "colour:" + layer.name;
+        if (!textureIndex_.count(key)) {
+          textureIndex_[key] = int(textures_.size());
+          textures_.push_back({layer.name, 1, 1, {std::uint8_t(*i), 0, 0, 255}});
+        }
+      }
+    }
+  };
+  for (const auto& object : room.objects)
+    for (const auto& part : object.parts) {
+      resolve(part.face.layers);
+      for (const auto& [_, layers] : part.face.variants) resolve(layers);
+      Node node;
+      node.name = object.id;
+      node.mesh = meshData_.size();
+      node.part = &part;
+      node.castsLamp = part.shadow == ShadowCast::lamp || part.shadow == ShadowCast::both;
+      node.castsSun = part.shadow == ShadowCast::sun || part.shadow == ShadowCast::both;
+      if (const auto* e = std::get_if<EllipsoidsShape>(&part.shape)) {
+        node.foliage = e->foliage;
+        if (e->sway) node.swayOn = 1, node.swayBase = float(-e->sway->base), node.swayAmount = float(e->sway->amount);
+      }
+      meshData_.push_back(buildPart(part));
+      const auto& mesh = meshData_.back();
+      node.boxMin = {1e300, 1e300, 1e300};
+      node.boxMax = {-1e300, -1e300, -1e300};
+      for (std::size_t v = 0; v < mesh.vertexCount(); ++v) {
+        const Vec3 p = mesh.position(v);
+        for (int i = 0; i < 3; ++i) node.boxMin[i] = std::min(node.boxMin[i], p[i]), node.boxMax[i] = std::max(node.boxMax[i], p[i]);
+      }
+      nodes_.push_back(std::move(node));
+    }
+  for (auto& node : nodes_) {
+    const auto& layers = node.part->face.layers;
+    node.layerCount = int(layers.size());
+    for (int i = 0; i < 3; ++i) node.layers[i] = textureFor(layers[std::min<std::size_t>(i, layers.size() - 1)]);
+  }
+
+  projection_ = projectionOf(lens_);
+  setView(Pose{{0, 10}, 0, 0, 0});
+  lut_ = buildColourTable(palette_, stage_, {}, 1);
+  lutKey_ = LutKey{stage_, false, {}};
+  buildGpu();
+}
+
+Scene::~Scene() = default;
+
+int Scene::textureFor(const FaceLayer& layer) {
+  return textureIndex_.at((layer.kind == FaceLayer::Kind::texture ? "texture:" : "colour:") + layer.name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GPU objects
+
+void Scene::buildGpu() {
+  auto g = std::make_unique<Gpu>();
+  using namespace shaders;
+  g->object = gpu::Program("object", programText({common, object_vertex}),
+                           programText({common, lighting, object_fragment}));
+  g->lampDepth = gpu::Program("lamp depth", programText({lamp_depth_vertex}), programText({common, lamp_depth_fragment}));
+  g->sunDepth = gpu::Program("sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment}));
+  g->mask = gpu::Program("id mask", programText({lamp_depth_vertex}), programText({mask_fragment}));
+  g->palette = gpu::Program("palette", programText({palette_vertex}), programText({palette_fragment}));
+  g->flat = gpu::Program("flat", programText({flat_vertex}), programText({flat_fragment}));
+  for (std::size_t i = 0; i < meshData_.size(); ++i) g->meshes.emplace_back(nodes_[i].name, meshData_[i]);
+  MeshData triangle;
+  for (const auto& [x, y] : {std::pair{-1.f, -1.f}, {3.f, -1.f}, {-1.f, 3.f}})
+    triangle.vertices.insert(triangle.vertices.end(), {x, y, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0});
+  g->screenTriangle = gpu::Mesh("screen triangle", triangle);
+  for (const auto& t : textures_) g->textures.emplace_back(t.label, t.width, t.height, t.rgba.data());
+  g->lut = gpu::Texture("colour table", int(palette_.bases.size()), 4, lut_.data());
+  const auto [w, h] = lens_.internal;
+  g->gbuffer = gpu::Target("g-buffer", w, h);
+  g->idMask = gpu::Target("id mask", w, h);
+  if (offscreen_) g->screen = gpu::Target("screen", w, h);
+  g->sunMap = gpu::Target("sun map", kSunShadowSize, kSunShadowSize);
+  for (int i = 0; i < 3; ++i) g->lampMaps[i] = gpu::CubeTarget("lamp map " + std::to_string(i), kLampShadowSize);
+  // Maps hold "nothing near" until drawn, so an undrawn map shadows nothing.
+  auto clearWhite = [] {
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
+  g->sunMap.bindForDrawing();
+  clearWhite();
+  for (auto& cube : g->lampMaps)
+    for (int f = 0; f < 6; ++f) cube.bindFace(f), clearWhite();
+  gpu_ = std::move(g);
+  ++version_;
+}
+
+void Scene::contextLost() {
+  // The objects died with the context; dropping the handles without deleting is all there is.
+  if (gpu_) gpu_.release();  // NOLINT: intentionally leaked handles of a dead context
+}
+
+void Scene::contextRestored() {
+  buildGpu();
+  lampMapsDrawn_ = false;
+  sunMapPending_ = sky_.has_value();
+}
+
+void Scene::uploadLut() {
+  if (gpu_) gpu_->lut.update(int(palette_.bases.size()), 4, lut_.data());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Uniforms
+
+void Scene::uploadShared(gpu::Program& p) {
+  if (p.uploaded == version_) return;
+  p.uploaded = version_;
+  const auto& s = shared_;
+  gpu::set(p, U::viewMatrix, view_);
+  gpu::set(p, U::projectionMatrix, projection_);
+  gpu::set(p, U::cameraPosition, cameraPosition_);
+  gpu::set(p, U::ambient, s.ambient);
+  gpu::set(p, U::wrap, float(palette_.lighting.wrap));
+  gpu::set(p, U::blocked, float(palette_.lighting.blocked));
+  gpu::set(p, U::normalBias, 0.3f);
+  gpu::set(p, U::lampFar, float(kLampShadowFar));
+  gpu::set(p, U::lampEpsilon, 0.5f);
+  float lamps[9], on[3], power[3], reach[3];
+  for (int i = 0; i < 3; ++i) {
+    for (int c = 0; c < 3; ++c) lamps[i * 3 + c] = float(slots_[i].position[c]);
+    on[i] = slots_[i].on ? 1.f : 0.f;
+    power[i] = float(slots_[i].power);
+    reach[i] = float(slots_[i].reach);
+  }
+  glUniform3fv(p[U::lamps], 3, lamps);
+  glUniform1fv(p[U::lampOn], 3, on);
+  glUniform1fv(p[U::lampPower], 3, power);
+  glUniform1fv(p[U::lampReach], 3, reach);
+  gpu::set(p, U::sunPower, s.sunPower);
+  gpu::set(p, U::sunDir, s.sunDir);
+  gpu::set(p, U::sunMatrix, s.sunMatrix);
+  gpu::set(p, U::sunBias, 0.002f);
+  gpu::set(p, U::shadeOn, s.shadeOn);
+  gpu::set(p, U::shadeMin, s.shadeMin);
+  gpu::set(p, U::shadeMax, s.shadeMax);
+  gpu::set(p, U::shadeInto, s.shadeInto);
+  gpu::set(p, U::shadeFrom, s.shadeFrom);
+  gpu::set(p, U::shadeDepth, s.shadeDepth);
+  gpu::set(p, U::shadeLip, s.shadeLip);
+  gpu::set(p, U::wind, s.wind);
+  gpu::set(p, U::flutter, s.flutter);
+  gpu::set(p, U::gust, s.gust);
+  gpu::set(p, U::blobOn, 0.f);
+  gpu::set(p, U::blobCenter, Vec3{0, 0, 0});
+  gpu::set(p, U::blobDir, Vec3{1, 0, 0});
+  gpu::set(p, U::blobSide, Vec3{0, 0, 1});
+  gpu::set(p, U::blobA, 1.f);
+  gpu::set(p, U::blobB, 1.f);
+  gpu::set(p, U::blobBand, 1.f);
+  gpu::set(p, U::playerOn, s.playerOn ? 1.f : 0.f);
+  gpu::set(p, U::playerCenter, s.playerCenter);
+  gpu::set(p, U::playerDir, s.playerDir);
+  gpu::set(p, U::playerSide, s.playerSide);
+  gpu::set(p, U::playerA, s.playerA);
+  gpu::set(p, U::playerB, s.playerB);
+  gpu::set(p, U::litWindow, s.litWindow);
+  gpu::set(p, U::glassIndex, s.glassIndex);
+  gpu::set(p, U::windowClock, s.windowClock);
+  gpu::set(p, U::windowShare, s.windowShare);
+  // The palette pass.
+  glUniform2f(p[U::resolution], float(lens_.internal.width), float(lens_.internal.height));
+  gpu::set(p, U::bases, float(palette_.bases.size()));
+  gpu::set(p, U::edge, float(palette_.lighting.edge));
+  gpu::set(p, U::soft, s.soft);
+  gpu::set(p, U::deep, s.deepIndex);
+  gpu::set(p, U::deepBelow, s.deepBelow);
+  gpu::set(p, U::fog, s.fog);
+  gpu::set(p, U::fogIndex, s.fogIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Environment, sky, season, weather
+
+void Scene::setEnv(const Environment& env) {
+  bool anyOn = false;
+  for (const auto& id : lightIds_)
+    if (const bool* on = env.lights.find(id); on && *on) anyOn = true;
+  darkNight_ = env.time == DayStage::night && !anyOn;
+
+  ColourOverrides colours = seasonColours_;
+  for (const auto& [name, hex] : weatherColours_) colours[name] = hex;
+  LutKey key{env.time, darkNight_, colours};
+  if (!lutKey_ || !(*lutKey_ == key)) {
+    lut_ = buildColourTable(palette_, env.time, colours, darkNight_ ? 0.65 : 1);
+    lutKey_ = std::move(key);
+    uploadLut();
+  }
+  shared_.deepBelow = darkNight_ ? 0.1f : 0.7f;
+  const double cover = weather_ ? weather_->cover : 0;
+  shared_.ambient = float((darkNight_ ? 0.2 : palette_.time(env.time).ambient) * (1 - 0.25 * cover));
+  for (std::size_t i = 0; i < lightIds_.size(); ++i) {
+    const bool* on = env.lights.find(lightIds_[i]);
+    slots_[i].on = on && *on;
+  }
+  stage_ = env.time;
+  tokens_ = environmentTokens(room_, env);
+  rebindFaces();
+  ++version_;
+  if (!lampMapsDrawn_) drawLampMaps();
+  updateSun();
+}
+
+void Scene::rebindFaces() {
+  for (auto& node : nodes_) {
+    if (node.part->face.variants.empty()) continue;
+    const Layers& layers = chooseLayers(node.part->face, tokens_);
+    node.layerCount = int(layers.size());
+    for (int i = 0; i < 3; ++i) node.layers[i] = textureFor(layers[std::min<std::size_t>(i, layers.size() - 1)]);
+  }
+}
+
+void Scene::updateSun() {
+  if (!sky_) return;
+  const Vec3 d = normalize(sky_->sun.dir);
+  const double fade = clamp01((sky_->sun.altitude + 1) / 6);
+  const double dimming = weather_ ? weather_->cover * cloudFactor(weather_->clouds) : 0;
+  shared_.sunDir = toRenderer(d);
+  shared_.sunPower = float(palette_.time(stage_).sun.power * fade * (1 - dimming));
+  keptSunDir_ = d;
+  ++version_;
+  drawSunMap();
+}
+
+void Scene::setSky(const SkyState& sky) {
+  const bool first = !sky_;
+  sky_ = sky;
+  if (first || distance(normalize(sky.sun.dir), keptSunDir_) > kShadowStep) updateSun();
+}
+
+void Scene::setSeason(const Season* season, const Environment& env) {
+  seasonColours_.clear();
+  if (season)
+    for (const auto& [name, hex] : season->colors) seasonColours_[name] = hex;
+  falling_ = season ? season->falling : 0;
+  for (auto& node : nodes_)
+    if (node.foliage) node.density = float(season ? season->density : 1);
+  setEnv(env);
+}
+
+void Scene::setWeather(const WeatherRecord& w, const Environment& env) {
+  shared_.fog = float(w.fog);
+  weather_ = w;
+  ++version_;
+  const double snow = std::round(w.snowCover * 10) / 10;
+  const bool raining = w.precip == Precip::rain;
+  char key[96];
+  std::snprintf(key, sizeof key, "%g:%d:%g:%s", snow, raining ? 1 : 0, std::round(w.cover * 20), cloudWord(w.clouds));
+  if (weatherKey_ == key) return;
+  weatherKey_ = key;
+  weatherColours_.clear();
+  auto base = [&](const char* name) -> const BaseColour* {
+    auto i = palette_.indexOf(name);
+    return i ? &palette_.bases[*i] : nullptr;
+  };
+  if (raining)
+    for (const char* name : {"pave", "asphalt"})
+      if (const auto* b = base(name)) weatherColours_[name] = mixHex(b->hex, "#2e2c34", 0.3);
+  if (snow > 0)
+    for (const char* name : {"roof", "roofEdge", "pave", "asphalt"})
+      if (const auto* b = base(name)) weatherColours_[name] = mixHex(b->hex, "#f6f8ff", snow);
+  setEnv(env);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clock, wind, the viewer's shadow
+
+void Scene::setWind(const Vec3& windRoom, double t) {
+  wind_ = windRoom;
+  shared_.wind = toRenderer(windRoom);
+  const double tau = 2 * kPi;
+  shared_.flutter = {std::fmod(7 * t, tau), std::fmod(5.3 * t, tau), std::fmod(6.1 * t, tau)};
+  shared_.gust = float(std::fmod(1.3 * t, tau));
+  ++version_;
+}
+
+void Scene::tickClock(std::int64_t instantMs, double solarHour) {
+  const std::time_t seconds = static_cast<std::time_t>(std::floor(double(instantMs) / 1000));
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const double H = local.tm_hour, M = local.tm_min, S = local.tm_sec;
+  for (auto& node : nodes_) {
+    const auto* box = std::get_if<RoundedShape>(&node.part->shape);
+    if (!box || !box->dial) continue;
+    double f = 0;
+    switch (box->dial->hand) {
+      case DialHand::second: f = S / 60; break;
+      case DialHand::minute: f = (M + S / 60) / 60; break;
+      case DialHand::hour: f = (std::fmod(H, 12) + M / 60) / 12; break;
+    }
+    const Vec3 pivot = toRenderer(box->dial->pivot);
+    setNodeTransform(node, translation(pivot) * rotation(toRenderer(box->dial->axis), -f * 2 * kPi) * translation(-pivot));
+  }
+  shared_.windowClock = float(std::fmod(double(instantMs) / 60000, 10080));
+  const int hour = int(std::floor(solarHour));
+  shared_.windowShare = float(hour >= 0 && hour < 24 ? kShareByHour[hour] : 0.5);
+  ++version_;
+}
+
+void Scene::setPlayerShadow(const std::optional<PlayerShadow>& v) {
+  shared_.playerOn = v.has_value();
+  if (v) {
+    shared_.playerCenter = toRenderer({v->center[0], v->floor, v->center[1]});
+    shared_.playerDir = toRenderer({v->dir[0], 0, v->dir[1]});
+    shared_.playerSide = toRenderer({-v->dir[1], 0, v->dir[0]});
+    shared_.playerA = float(v->a);
+    shared_.playerB = float(v->b);
+  }
+  ++version_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View and size
+
+Vec3 Scene::setView(const Pose& pose) {
+  pose_ = pose;
+  const Mat4 world = cameraTransform(pose);
+  view_ = inverse(world);
+  cameraPosition_ = {world[12], world[13], world[14]};
+  ++version_;
+  return cameraRoomPosition(pose);
+}
+
+void Scene::setOptics(double fov, bool centred) {
+  lens_.fov = fov;
+  lens_.centred = centred;
+  projection_ = projectionOf(lens_);
+  ++version_;
+}
+
+void Scene::resize(int width, int height) {
+  if (width < 1 || height < 1) throw Error("an image needs at least one pixel each way");
+  if (lens_.internal == ImageSize{width, height}) return;
+  lens_.internal = {width, height};
+  if (gpu_) {
+    gpu_->gbuffer.resize(width, height);
+    gpu_->idMask.resize(width, height);
+    if (offscreen_) gpu_->screen.resize(width, height);
+  }
+  projection_ = projectionOf(lens_);
+  ++version_;
+}
+
+double Scene::maxPitch() const { return radians(maxPitchOf(room_)); }
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
+  auto& g = *gpu_;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 1, 1);
+  glClearDepthf(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  auto& p = g.object;
+  p.use();
+  uploadShared(p);
+  for (int i = 0; i < 3; ++i) g.lampMaps[i].bindColour(3 + i);
+  g.sunMap.bindColour(6);
+  for (const auto& node : nodes_) {
+    if (!node.visible) continue;
+    gpu::set(p, U::modelMatrix, node.model);
+    gpu::setMat3(p, U::normalWorld, node.normal);
+    gpu::set(p, U::density, node.density);
+    gpu::set(p, U::swayOn, node.swayOn);
+    gpu::set(p, U::swayBase, node.swayBase);
+    gpu::set(p, U::swayAmount, node.swayAmount);
+    gpu::set(p, U::layerCount, float(node.layerCount));
+    for (int i = 0; i < 3; ++i) g.textures[node.layers[i]].bind(i);
+    g.meshes[node.mesh].draw();
+  }
+}
+
+void Scene::render() {
+  if (!gpu_) return;
+  if (!lampMapsDrawn_ && lutKey_) drawLampMaps();
+  if (sunMapPending_) drawSunMap();
+  auto& g = *gpu_;
+  const auto [w, h] = lens_.internal;
+  drawGbufferInto(g.gbuffer.framebuffer(), w, h);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? g.screen.framebuffer() : 0);
+  glViewport(0, 0, w, h);
+  glDisable(GL_DEPTH_TEST);
+  auto& p = g.palette;
+  p.use();
+  uploadShared(p);
+  g.gbuffer.bindColour(0);
+  g.lut.bind(1);
+  g.screenTriangle.draw();
+  glBindVertexArray(0);
+}
+
+Image Scene::readScreen() const {
+  Image image;
+  if (!gpu_) return image;
+  const auto [w, h] = lens_.internal;
+  image.width = w;
+  image.height = h;
+  image.rgba.resize(std::size_t(w) * h * 4);
+  std::vector<std::uint8_t> rows(image.rgba.size());
+  glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? gpu_->screen.framebuffer() : 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&rows[std::size_t(h - 1 - y) * w * 4], std::size_t(w) * 4, &image.rgba[std::size_t(y) * w * 4]);
+  return image;
+}
+
+SceneFigures Scene::figures() const {
+  SceneFigures f;
+  f.meshes = nodes_.size();
+  for (const auto& node : nodes_)
+    if (node.visible) f.trianglesPerFrame += meshData_[node.mesh].triangleCount(), ++f.drawsPerFrame;
+  f.trianglesPerFrame += 1;
+  f.drawsPerFrame += 1;
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shadow maps
+
+void Scene::drawLampMaps() {
+  if (!gpu_) return;
+  lampMapsDrawn_ = true;
+  auto& g = *gpu_;
+  auto& p = g.lampDepth;
+  p.use();
+  p.uploaded = 0;  // its view and projection are its own
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  const Mat4 projection = frustum(-kLampNear, kLampNear, -kLampNear, kLampNear, kLampNear, kLampShadowFar);
+  gpu::set(p, U::projectionMatrix, projection);
+  gpu::set(p, U::lampFar, float(kLampShadowFar));
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 at = slots_[i].position;
+    gpu::set(p, U::lamp, at);
+    for (int f = 0; f < 6; ++f) {
+      g.lampMaps[i].bindFace(f);
+      glClearColor(1, 1, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      gpu::set(p, U::viewMatrix, inverse(lookAtTransform(at, at + kCubeFaces[f].dir, kCubeFaces[f].up)));
+      for (const auto& node : nodes_) {
+        if (!node.visible || !node.castsLamp) continue;
+        gpu::set(p, U::modelMatrix, node.model);
+        g.meshes[node.mesh].draw();
+      }
+    }
+  }
+}
+
+void Scene::drawSunMap() {
+  sunMapPending_ = false;
+  if (!gpu_ || !sky_) return;
+  auto& g = *gpu_;
+  const Vec3 d = toRenderer(keptSunDir_);
+  const Vec3 target = toRenderer(kSunTarget);
+  const Mat4 world = lookAtTransform(target + d * kSunDistance, target, {0, 1, 0});
+  const Mat4 view = inverse(world);
+  const Mat4 projection = orthographic(-kSunHalf, kSunHalf, -kSunHalf, kSunHalf, 1, kSunFar);
+  shared_.sunMatrix = projection * view;
+  ++version_;
+  auto& p = g.sunDepth;
+  p.use();
+  p.uploaded = 0;
+  g.sunMap.bindForDrawing();
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gpu::set(p, U::projectionMatrix, projection);
+  for (const auto& node : nodes_) {
+    if (!node.visible || !node.castsSun) continue;
+    gpu::set(p, U::modelViewMatrix, view * node.model);
+    g.meshes[node.mesh].draw();
+  }
+}
+
+void Scene::redrawShadows() {
+  drawLampMaps();
+  if (sky_) drawSunMap();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Turning
+
+void Scene::setNodeTransform(Node& node, const Mat4& transform) {
+  node.model = transform;
+  node.normal = normalMatrix(transform);
+  node.inverseModel = inverse(transform);
+}
+
+void Scene::turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, const Vec3& axis, double angle) {
+  const Vec3 p = toRenderer(pivot);
+  const Mat4 m = translation(p) * rotation(toRenderer(axis), angle) * translation(-p);
+  for (auto& node : nodes_)
+    if (std::find(ids.begin(), ids.end(), node.name) != ids.end()) setNodeTransform(node, m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picking and locate
+
+Scene::Ray Scene::rayThrough(double x, double y) const {
+  const Mat4 unproject = inverse(projection_ * view_);
+  const Vec3 nearPoint = projectPoint(unproject, {x, y, -1});
+  const Vec3 farPoint = projectPoint(unproject, {x, y, 1});
+  return {cameraPosition_, normalize(farPoint - nearPoint)};
+}
+
+std::optional<Scene::Hit> Scene::nearestHit(const Ray& ray, bool namedOnly) const {
+  std::optional<Hit> best;
+  for (const auto& node : nodes_) {
+    if (!node.visible || (namedOnly && node.name.empty())) continue;
+    const Vec3 o = transformPoint(node.inverseModel, ray.origin);
+    const Vec3 d = transformDirection(node.inverseModel, ray.dir);
+    double t0, t1;
+    if (!rayBox(o, d, node.boxMin, node.boxMax, t0, t1)) continue;
+    if (best && t0 > best->distance) continue;
+    const auto& mesh = meshData_[node.mesh];
+    const std::size_t n = mesh.indices.empty() ? mesh.vertexCount() : mesh.indices.size();
+    for (std::size_t i = 0; i + 2 < n; i += 3) {
+      auto at = [&](std::size_t k) { return mesh.position(mesh.indices.empty() ? k : mesh.indices[k]); };
+      const double t = rayTriangle(o, d, at(i), at(i + 1), at(i + 2));
+      if (t > 0 && (!best || t < best->distance)) best = Hit{t, &node};
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> Scene::pick(double x, double y) const {
+  auto hit = nearestHit(rayThrough(x, y), true);
+  if (!hit) return std::nullopt;
+  return hit->node->name;
+}
+
+std::optional<double> Scene::hitDistance(double x, double y) const {
+  auto hit = nearestHit(rayThrough(x, y), true);
+  if (!hit) return std::nullopt;
+  return hit->distance;
+}
+
+std::optional<double> Scene::boxDistance(double x, double y, const Vec3& min, const Vec3& max) const {
+  const Ray ray = rayThrough(x, y);
+  const Vec3 a = toRenderer(min), b = toRenderer(max);
+  Vec3 lo, hi;
+  for (int i = 0; i < 3; ++i) lo[i] = std::min(a[i], b[i]), hi[i] = std::max(a[i], b[i]);
+  double t0, t1;
+  if (!rayBox(ray.origin, ray.dir, lo, hi, t0, t1)) return std::nullopt;
+  return t0 >= 0 ? t0 : t1;
+}
+
+std::optional<Vec2> Scene::pointAt(double x, double y) const {
+  const Ray ray = rayThrough(x, y);
+  auto hit = nearestHit(ray, false);
+  if (!hit || hit->distance >= 4000) return std::nullopt;
+  const Vec3 room = toRenderer(ray.origin + ray.dir * hit->distance);
+  return Vec2{room[0], room[2]};
+}
+
+FrameMeasure Scene::frame(const std::vector<Vec3>& points, const Pose& pose) const {
+  const Mat4 m = projection_ * inverse(cameraTransform(pose));
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (const auto& point : points) {
+    const Vec3 ndc = projectPoint(m, toRenderer(point));
+    x0 = std::min(x0, ndc[0]), x1 = std::max(x1, ndc[0]);
+    y0 = std::min(y0, ndc[1]), y1 = std::max(y1, ndc[1]);
+  }
+  if (points.empty()) return {};
+  const double xr = x1 - x0, yr = y1 - y0;
+  return {std::max(xr, yr) / 2, std::min(xr, yr) / 2, {(x0 + x1) / 2, (y0 + y1) / 2}};
+}
+
+std::optional<ScreenPoint> Scene::locate(const std::string& id) {
+  if (!gpu_) return std::nullopt;
+  auto& g = *gpu_;
+  const auto [w, h] = lens_.internal;
+  g.idMask.bindForDrawing();
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  auto& p = g.mask;
+  p.use();
+  p.uploaded = 0;
+  gpu::set(p, U::viewMatrix, view_);
+  gpu::set(p, U::projectionMatrix, projection_);
+  for (const auto& node : nodes_) {
+    if (!node.visible || node.name.empty()) continue;
+    gpu::set(p, U::modelMatrix, node.model);
+    gpu::set(p, U::colour, node.name == id ? Vec3{1, 1, 1} : Vec3{0, 0, 0});
+    g.meshes[node.mesh].draw();
+  }
+  std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // white[r][c] with r counted from the top.
+  std::vector<std::uint8_t> white(std::size_t(w) * h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) white[std::size_t(r) * w + c] = pixels[(std::size_t(h - 1 - r) * w + c) * 4] > 127;
+  // Runs of white on each side, then the depth of each pixel is the shortest of its four runs.
+  std::vector<int> left(white.size()), right(white.size()), up(white.size()), down(white.size());
+  auto at = [&](int r, int c) { return std::size_t(r) * w + c; };
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) left[at(r, c)] = c > 0 && white[at(r, c - 1)] ? left[at(r, c - 1)] + 1 : 0;
+    for (int c = w - 1; c >= 0; --c) right[at(r, c)] = c < w - 1 && white[at(r, c + 1)] ? right[at(r, c + 1)] + 1 : 0;
+  }
+  for (int c = 0; c < w; ++c) {
+    for (int r = 0; r < h; ++r) up[at(r, c)] = r > 0 && white[at(r - 1, c)] ? up[at(r - 1, c)] + 1 : 0;
+    for (int r = h - 1; r >= 0; --r) down[at(r, c)] = r < h - 1 && white[at(r + 1, c)] ? down[at(r + 1, c)] + 1 : 0;
+  }
+  int bestDepth = -1, bestR = 0, bestC = 0;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      if (!white[at(r, c)]) continue;
+      const int d = std::min({left[at(r, c)], right[at(r, c)], up[at(r, c)], down[at(r, c)]});
+      if (d > bestDepth) bestDepth = d, bestR = r, bestC = c;
+    }
+  if (bestDepth < 0) return std::nullopt;
+  return ScreenPoint{(bestC + 0.5) / w * 2 - 1, 1 - (bestR + 0.5) / h * 2};
+}
+
+}  // namespace nook

@@ -1,0 +1,206 @@
+#pragma once
+// The scene of one room view: the room's part meshes and materials, the lamps and their cube
+// shadow maps, the sun and its map, the G-buffer and the palette pass, and the picking
+// questions input and the camera ask. It keeps the lighting uniforms current from the
+// environment record, the sky, the season and the weather, and draws one frame when asked.
+//
+// Sections (scene.cpp): building, GPU objects, uniforms, environment/sky/season/weather,
+// clock and wind, view and size, drawing, shadow maps, turning, picking and locate.
+//
+// Every GPU object is made from data the scene keeps, so a lost context is made good by
+// building them again. Nothing is allocated per frame.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/math.hpp"
+#include "content/palette.hpp"
+#include "content/png.hpp"
+#include "render/colour_table.hpp"
+#include "render/geometry.hpp"
+#include "render/gl.hpp"
+#include "render/gpu.hpp"
+#include "room/room_description.hpp"
+#include "view/projection.hpp"
+#include "world/season.hpp"
+#include "world/sky.hpp"
+#include "world/weather_record.hpp"
+
+namespace nook {
+
+inline constexpr int kLampShadowSize = 512;
+inline constexpr int kSunShadowSize = 2048;
+inline constexpr double kLampShadowFar = 300;
+inline constexpr double kLampNear = 0.5;
+inline constexpr double kSunHalf = 120;
+inline constexpr double kSunFar = 600;
+inline constexpr double kSunDistance = 250;
+inline constexpr double kShadowStep = 0.002;
+inline constexpr double kRange = 5000;
+
+// The viewer's shadow on the floor (room frame).
+struct PlayerShadow {
+  Vec2 center{};
+  double floor = 0;
+  Vec2 dir{1, 0};
+  double a = 1, b = 1;
+};
+
+struct FrameMeasure {
+  double span = 0, cover = 0;
+  Vec2 centre{};
+};
+
+struct ScreenPoint {
+  double x = 0, y = 0;  // normalised device coordinates, y up
+};
+
+struct SceneFigures {
+  std::size_t meshes = 0;
+  std::size_t trianglesPerFrame = 0;  // the G-buffer pass and the palette pass
+  std::size_t drawsPerFrame = 0;
+};
+
+class Scene {
+ public:
+  // The palette pass draws into the context's own drawing buffer (a canvas), or with
+  // `offscreen` into a target of the internal size that readScreen reads (headless hosts).
+  Scene(ImageSize base, const RoomDescription& room, const Palette& palette,
+        const std::map<std::string, Image>& textures, bool offscreen);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  void setEnv(const Environment& env);
+  void setSky(const SkyState& sky);
+  void setSeason(const Season* season, const Environment& env);
+  void setWeather(const WeatherRecord& weather, const Environment& env);
+  void setWind(const Vec3& windRoom, double windClock);
+  void tickClock(std::int64_t instantMs, double solarHour);
+  void setPlayerShadow(const std::optional<PlayerShadow>& shadow);
+  // Places the camera; returns its position in room coordinates.
+  Vec3 setView(const Pose& pose);
+  void setOptics(double fov, bool centred);
+  void resize(int width, int height);
+  ImageSize size() const { return lens_.internal; }
+  void render();
+
+  void turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, const Vec3& axis, double angle);
+  void redrawShadows();
+
+  std::optional<std::string> pick(double x, double y) const;
+  std::optional<double> hitDistance(double x, double y) const;
+  std::optional<double> boxDistance(double x, double y, const Vec3& min, const Vec3& max) const;
+  std::optional<Vec2> pointAt(double x, double y) const;
+  FrameMeasure frame(const std::vector<Vec3>& points, const Pose& pose) const;
+  std::optional<ScreenPoint> locate(const std::string& id);
+  double maxPitch() const;  // radians
+
+  // The GPU context went away: nothing is drawn until it is restored.
+  void contextLost();
+  // Every GPU object is made again; the shadow maps are drawn before the next frame.
+  void contextRestored();
+  bool drawable() const { return gpu_ != nullptr; }
+
+  // The screen's pixels after the last render, rows from the top (read back for tools and tests).
+  Image readScreen() const;
+  SceneFigures figures() const;
+  DayStage stage() const { return stage_; }
+
+ private:
+  struct Node;
+  struct Gpu;
+  struct Ray {
+    Vec3 origin, dir;
+  };
+  struct Hit {
+    double distance;
+    const Node* node;
+  };
+
+  void buildGpu();
+  void uploadLut();
+  void updateSun();
+  void drawLampMaps();
+  void drawSunMap();
+  void drawGbufferInto(GLuint framebuffer, int width, int height);
+  void uploadShared(gpu::Program& program);
+  void rebindFaces();
+  Ray rayThrough(double x, double y) const;
+  std::optional<Hit> nearestHit(const Ray& ray, bool namedOnly) const;
+  int textureFor(const FaceLayer& layer);
+  void setNodeTransform(Node& node, const Mat4& transform);
+
+  // Kept data, from which every GPU object can be made again.
+  const RoomDescription& room_;
+  const Palette& palette_;
+  bool offscreen_;
+  std::vector<MeshData> meshData_;
+  std::vector<Node> nodes_;
+  struct TextureSource {
+    std::string label;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  std::vector<TextureSource> textures_;
+  std::map<std::string, int> textureIndex_;
+  std::vector<std::uint8_t> lut_;
+
+  // Lighting slots.
+  struct Slot {
+    Vec3 position{};  // renderer frame
+    double power = 0, reach = 1;
+    bool on = false;
+  };
+  std::array<Slot, 3> slots_{};
+  std::vector<std::string> lightIds_;  // by slot
+
+  // State.
+  Lens lens_;
+  Pose pose_;
+  Mat4 view_ = identity(), projection_ = identity();
+  Vec3 cameraPosition_{};  // renderer frame
+  DayStage stage_;
+  bool darkNight_ = false;
+  ColourOverrides seasonColours_, weatherColours_;
+  double falling_ = 0;
+  std::string weatherKey_;
+  std::optional<WeatherRecord> weather_;
+  Vec3 wind_{};
+  std::optional<SkyState> sky_;
+  Vec3 keptSunDir_{};
+  bool lampMapsDrawn_ = false;
+  bool sunMapPending_ = false;
+  std::vector<std::string> tokens_;
+  struct LutKey {
+    DayStage stage;
+    bool dark;
+    ColourOverrides colours;
+    bool operator==(const LutKey&) const = default;
+  };
+  std::optional<LutKey> lutKey_;
+
+  // The shared uniform set, renderer frame; `version_` tells programs when to upload again.
+  struct Shared {
+    float ambient = 0, sunPower = 0, deepBelow = 0.7f, fog = 0, soft = 1, windowClock = 0, windowShare = 0.5f;
+    Vec3 sunDir{0, 1, 0};
+    Mat4 sunMatrix = identity();
+    Vec3 wind{}, flutter{};
+    float gust = 0;
+    bool playerOn = false;
+    Vec3 playerCenter{}, playerDir{1, 0, 0}, playerSide{0, 0, 1};
+    float playerA = 1, playerB = 1;
+    // Fixed at creation.
+    float shadeOn = 0, shadeFrom = 0, shadeDepth = 1, shadeLip = 1;
+    Vec3 shadeMin{}, shadeMax{}, shadeInto{};
+    float litWindow = -1, glassIndex = 0, deepIndex = 0, fogIndex = 0;
+  } shared_;
+  std::uint64_t version_ = 1;
+
+  std::unique_ptr<Gpu> gpu_;
+};
+
+}  // namespace nook

@@ -1,0 +1,276 @@
+// The scene drawn headless (EGL on Mesa) and checked pixel by pixel: every pixel is a colour of
+// the table, and the light levels, blobs of darkness, fog, windows, lamp shadows and picking come
+// out exactly where the lighting and the palette pass put them.
+#include "render/scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "render/headless_gl.hpp"
+
+namespace nook {
+namespace {
+
+constexpr int kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+int threshold(int x, int y) { return kBayer[(y % 4) * 4 + (x % 4)]; }
+
+// A small palette whose four tints give four clearly different colours and whose stages share
+// one ambient light, so a test sets the stored light value exactly.
+Palette testPalette(double ambient) {
+  Palette p;
+  p.bases = {{"wall", "#808080", false, false}, {"lamp", "#ffd47c", true, false}, {"gap", "#201010", false, false},
+             {"fog", "#c4c8d0", true, true},    {"litWindow", "#e8b850", true, false}, {"glass", "#36424e", true, false},
+             {"floor", "#a07040", false, false}, {"box", "#4060a0", false, false}};
+  for (std::size_t i = 0; i < p.bases.size(); ++i) p.index.emplace(p.bases[i].name, i);
+  for (auto& t : p.times) {
+    t.ambient = ambient;
+    t.outdoor = {1, 1, 1};
+    t.tints = {Vec3{0.25, 0.25, 0.25}, Vec3{0.5, 0.5, 0.5}, Vec3{0.75, 0.75, 0.75}, Vec3{1, 1, 1}};
+  }
+  p.lighting = {2.7, 42, 0.35, 0.2, 10, 0.05};
+  p.defaultTime = DayStage::day;
+  return p;
+}
+
+std::string quad(const std::string& colour, double z, double half, const std::string& extra = "") {
+  return R"({"shape":"quad","origin":[)" + std::to_string(-half) + "," + std::to_string(-half) + "," +
+         std::to_string(z) + R"(],"u":[)" + std::to_string(2 * half) + R"(,0,0],"v":[0,)" + std::to_string(2 * half) +
+         R"(,0],"face":{"layers":[{")" + (colour.find('/') == std::string::npos ? "color" : "texture") + R"(":")" +
+         colour + R"("}]})" + extra + "}";
+}
+
+std::string wall(const std::string& colour, double z, double half) {
+  return R"({"id":"room","parts":[)" + quad(colour, z, half) + "]}";
+}
+
+struct Rig {
+  Palette palette;
+  RoomDescription room;
+  std::map<std::string, Image> textures;
+  std::unique_ptr<Scene> scene;
+
+  Rig(double ambient, const std::string& objects, const std::string& more = "",
+      std::map<std::string, Image> images = {})
+      : palette(testPalette(ambient)), textures(std::move(images)) {
+    const std::string text = R"({"id":"test","name":"Test","facing":180,
+      "camera":{"fov":77.31961650818019,"center":[80,72]},"lights":{)" + more + R"(},"objects":[)" + objects + "]}";
+    room = schema::validate(roomDescriptionSchema(palette.lighting), parseJson(text));
+    scene = std::make_unique<Scene>(ImageSize{160, 144}, room, palette, textures, true);
+    scene->setOptics(room.camera.fov, false);
+    scene->setView(Pose{{0, 0}, 0, 0, 0});
+  }
+  Environment env(DayStage stage = DayStage::day, schema::OrderedMap<bool> lights = {}) const {
+    return Environment{stage, std::move(lights), std::nullopt};
+  }
+  Image draw() {
+    scene->render();
+    return scene->readScreen();
+  }
+  // (index, level) of every pixel, rows from the top; fails on a colour the table lacks.
+  std::vector<std::pair<int, int>> classify(const Image& image, DayStage stage = DayStage::day, double row0 = 1,
+                                            const ColourOverrides& overrides = {}) const {
+    const auto table = buildColourTable(palette, stage, overrides, row0);
+    std::map<std::array<int, 3>, std::pair<int, int>> colours;
+    const int n = int(palette.bases.size());
+    for (int k = 3; k >= 0; --k)
+      for (int i = n - 1; i >= 0; --i) {
+        const auto* c = &table[(k * n + i) * 4];
+        colours[{c[0], c[1], c[2]}] = {i, k};
+      }
+    std::vector<std::pair<int, int>> out;
+    for (std::size_t p = 0; p < image.rgba.size(); p += 4) {
+      auto it = colours.find({image.rgba[p], image.rgba[p + 1], image.rgba[p + 2]});
+      EXPECT_NE(it, colours.end()) << "pixel " << p / 4 << " is not a colour of the table";
+      out.push_back(it == colours.end() ? std::pair{-1, -1} : it->second);
+    }
+    return out;
+  }
+};
+
+class SceneGpu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gl_ = new HeadlessGl(); }
+  static void TearDownTestSuite() {
+    delete gl_;
+    gl_ = nullptr;
+  }
+  static HeadlessGl* gl_;
+};
+HeadlessGl* SceneGpu::gl_ = nullptr;
+
+TEST_F(SceneGpu, StoredLightOf96TurnsNineOfSixteenPixelsToLevelTwo) {
+  Rig rig(96.0 / 255 * 4, wall("wall", 50, 80));
+  rig.scene->setEnv(rig.env());
+  const auto pixels = rig.classify(rig.draw());
+  for (int y = 0; y < 144; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const auto [index, level] = pixels[y * 160 + x];
+      ASSERT_EQ(index, 0);
+      ASSERT_EQ(level, threshold(x, y) < 9 ? 2 : 1) << x << "," << y;
+    }
+}
+
+TEST_F(SceneGpu, LevelsOutsideTheSeamArePure) {
+  struct Case {
+    double light;
+    int level;
+  };
+  for (const auto& c : {Case{1.475, 1}, Case{1.53, 2}, Case{2.53, 3}, Case{3.9, 3}, Case{0.45, 0}, Case{0.75, 1}}) {
+    Rig rig(c.light, wall("wall", 50, 80));
+    rig.scene->setEnv(rig.env());
+    for (const auto& [index, level] : rig.classify(rig.draw())) ASSERT_EQ(level, c.level) << c.light;
+  }
+}
+
+TEST_F(SceneGpu, EmissiveBasesShowOneColourAtEveryLightButTakeTheDarkness) {
+  for (double light : {0.8, 1.5, 2.2, 3.5}) {
+    Rig rig(light, wall("lamp", 50, 80));
+    rig.scene->setEnv(rig.env());
+    const auto image = rig.draw();
+    for (std::size_t p = 0; p < image.rgba.size(); p += 4)
+      ASSERT_EQ((std::array<int, 3>{image.rgba[p], image.rgba[p + 1], image.rgba[p + 2]}), parseHex("#ffd47c"));
+  }
+  Rig dark(0, wall("lamp", 50, 80));
+  dark.scene->setEnv(dark.env());
+  for (const auto& [index, level] : dark.classify(dark.draw())) ASSERT_EQ(index, 2);  // gap on every pixel
+}
+
+TEST_F(SceneGpu, FogCoversWhatLiesFarAndNeverTheRoom) {
+  WeatherRecord fog;
+  fog.fog = 1;
+  Rig far(1, wall("wall", 1200, 1500));
+  far.scene->setWeather(fog, far.env());
+  for (const auto& [index, level] : far.classify(far.draw())) ASSERT_EQ(index, 3);
+  Rig near(1, wall("wall", 50, 80));
+  near.scene->setWeather(fog, near.env());
+  for (const auto& [index, level] : near.classify(near.draw())) ASSERT_EQ(index, 0);
+}
+
+TEST_F(SceneGpu, WindowRule) {
+  // Left half: the lit-window colour with green 0, always lit. Right half: window 7. Bottom row
+  // of texels: a wall texel with green 7, which the rule leaves alone.
+  Image texture{2, 2, {4, 0, 0, 255, 4, 7, 0, 255, 0, 7, 0, 255, 0, 7, 0, 255}};
+  Rig rig(1.6, wall("textures/w.png", 50, 80), "", {{"textures/w.png", texture}});
+  rig.scene->setEnv(rig.env());
+  std::set<int> seen;
+  for (int minute = 0; minute < 2400; minute += 30) {
+    rig.scene->tickClock(std::int64_t(minute) * 60000, 18);  // an evening share of 0.6
+    const auto pixels = rig.classify(rig.draw());
+    const int right = pixels[10 * 160 + 150].first;
+    for (int y = 0; y < 144; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const int index = pixels[y * 160 + x].first;
+        // The texel rows meet at the screen's middle row, the columns at its middle column.
+        if (y > 73) ASSERT_EQ(index, 0);
+        else if (y < 70 && x < 78) ASSERT_EQ(index, 4);
+        else if (y < 70 && x > 82) ASSERT_EQ(index, right);
+      }
+    ASSERT_TRUE(right == 4 || right == 5);
+    seen.insert(right);
+  }
+  EXPECT_EQ(seen.size(), 2u) << "window 7 is sometimes lit and sometimes glass";
+}
+
+TEST_F(SceneGpu, ALampCastsAShadow) {
+  const std::string floor = R"({"shape":"quad","origin":[-100,44,0],"u":[200,0,0],"v":[0,0,200],
+      "face":{"layers":[{"color":"floor"}]}})";
+  const std::string lamp = R"("bulb":{"position":[0,0,60],"switch":"bulb","power":2,"reach":60})";
+  auto boxWith = [](const char* shadow) {
+    return std::string(R"({"id":"box","parts":[{"shape":"rounded","center":[0,24,60],"size":[12,2,12],"radius":0,
+        "shadow":")") + shadow + R"(","face":{"layers":[{"color":"box"}]}}]})";
+  };
+  auto draw = [&](const char* shadow) {
+    Rig rig(0.8, R"({"id":"floor","parts":[)" + floor + "]}," + boxWith(shadow), lamp);
+    rig.scene->setView(Pose{{0, 0}, 0, 0, -radians(45)});
+    rig.scene->setEnv(rig.env(DayStage::day, {{"bulb", true}}));
+    return rig.classify(rig.draw());
+  };
+  const auto lit = draw("none"), shadowed = draw("both");
+  int darker = 0;
+  for (std::size_t i = 0; i < lit.size(); ++i) {
+    if (lit[i].first != 6) continue;
+    ASSERT_LE(shadowed[i].second, lit[i].second);
+    if (shadowed[i].first == 6 && shadowed[i].second < lit[i].second) ++darker;
+  }
+  EXPECT_GT(darker, 50) << "floor pixels under the box are darker";
+}
+
+TEST_F(SceneGpu, DarkNightScalesTheDarkestRowAndLowersTheDarkness) {
+  const std::string lamp = R"("far":{"position":[0,0,-4000],"switch":"x","power":0.0001,"reach":1})";
+  Rig rig(0.5, wall("wall", 50, 80), lamp);
+  rig.scene->setEnv(rig.env(DayStage::night, {{"far", false}}));
+  // Ambient 0.2: level 0 everywhere, in the darkest row scaled by 0.65, and no gap above 0.075.
+  for (const auto& [index, level] : rig.classify(rig.draw(), DayStage::night, 0.65))
+    ASSERT_EQ(std::pair(index, level), std::pair(0, 0));
+  // A light on restores the stage's ambient (0.5) and the threshold of 0.7: gap on 5 of 16.
+  rig.scene->setEnv(rig.env(DayStage::night, {{"far", true}}));
+  const auto pixels = rig.classify(rig.draw(), DayStage::night, 1);
+  for (int y = 0; y < 144; ++y)
+    for (int x = 0; x < 160; ++x) ASSERT_EQ(pixels[y * 160 + x].first, threshold(x, y) < 5 ? 2 : 0) << x << "," << y;
+}
+
+TEST_F(SceneGpu, PickingAndLocate) {
+  const std::string objects = R"({"id":"room","parts":[)" + quad("wall", 50, 80) + R"(]},
+      {"id":"box","parts":[{"shape":"rounded","center":[0,0,30],"size":[10,10,2],"radius":0,"face":{"layers":[{"color":"box"}]}}]},
+      {"id":"hidden","parts":[{"shape":"rounded","center":[0,0,70],"size":[10,10,2],"radius":0,"face":{"layers":[{"color":"box"}]}}]})";
+  Rig rig(1, objects);
+  rig.scene->setEnv(rig.env());
+  // The principal point sits at [80, 72] of 160 × 144: the screen centre.
+  EXPECT_EQ(rig.scene->pick(0, 0), "box");
+  EXPECT_NEAR(*rig.scene->hitDistance(0, 0), 29, 1e-6);
+  EXPECT_EQ(rig.scene->pick(0.8, 0.8), "room");
+  EXPECT_EQ(rig.scene->pick(0, 0.99), "room");
+  const auto point = rig.scene->pointAt(0.5, 0);
+  ASSERT_TRUE(point);
+  EXPECT_NEAR((*point)[1], 50, 1e-6);
+  EXPECT_NEAR(*rig.scene->boxDistance(0, 0, {-1, -1, 10}, {1, 1, 12}), 10, 1e-9);
+  EXPECT_FALSE(rig.scene->boxDistance(0.9, 0, {-1, -1, 10}, {1, 1, 12}));
+  const auto centre = rig.scene->locate("box");
+  ASSERT_TRUE(centre);
+  EXPECT_NEAR(centre->x, 0, 0.05);
+  EXPECT_NEAR(centre->y, 0, 0.05);
+  EXPECT_FALSE(rig.scene->locate("hidden"));
+  EXPECT_FALSE(rig.scene->locate("nothing"));
+  // A turn moves the box out of the ray.
+  rig.scene->turnObjects({"box"}, {0, 0, 50}, {0, -1, 0}, kPi / 2);
+  EXPECT_EQ(rig.scene->pick(0, 0), "room");
+}
+
+TEST_F(SceneGpu, MissingTexturesAndColoursFailTheBuild) {
+  EXPECT_THROW(
+      {
+        try {
+          Rig rig(1, wall("textures/none.png", 50, 80));
+        } catch (const Error& e) {
+          EXPECT_STREQ(e.what(), "texture textures/none.png is missing");
+          throw;
+        }
+      },
+      Error);
+  EXPECT_THROW(
+      {
+        try {
+          Rig rig(1, wall("plaster", 50, 80));
+        } catch (const Error& e) {
+          EXPECT_STREQ(e.what(), "colour plaster is not in the palette");
+          throw;
+        }
+      },
+      Error);
+}
+
+TEST_F(SceneGpu, ARestoredContextDrawsTheSameFrame) {
+  Rig rig(1.506, wall("wall", 50, 80));
+  rig.scene->setEnv(rig.env());
+  const auto before = rig.draw();
+  rig.scene->contextLost();
+  EXPECT_FALSE(rig.scene->drawable());
+  rig.scene->render();  // nothing to draw into: no failure
+  rig.scene->contextRestored();
+  EXPECT_EQ(rig.draw().rgba, before.rgba);
+}
+
+}  // namespace
+}  // namespace nook

@@ -1,0 +1,5 @@
+out vec4 fragColor;
+
+void main() {
+  fragColor = packDepthToRGBA(clamp(gl_FragCoord.z, 0.0, 0.9999));
+}
