@@ -18,5 +18,7 @@ int benchWorldCommand(const Args& args);
 int skyCommand(const Args& args);
 int weatherCommand(const Args& args);
 int seasonCommand(const Args& args);
+int renderCommand(const Args& args);
+int benchFrameCommand(const Args& args);
 
 }  // namespace nook::cli

@@ -10,6 +10,7 @@
 #include "cli/bundle_dir.hpp"
 #include "cli/bundle_writer.hpp"
 #include "cli/commands.hpp"
+#include "cli/render_support.hpp"
 #include "content/content_answer.hpp"
 #include "content/game_description.hpp"
 #include "content/json.hpp"
@@ -55,6 +56,7 @@ int checkCommand(const Args& a) {
       {"locale", [](const fs::path& f) { return checkedRecord(localeSchema(), f); }},
       {"answer", [](const fs::path& f) { return checkedRecord(contentAnswerSchema(), f); }},
       {"world", [](const fs::path& f) { return checkedRecord(worldDescriptionSchema(), f); }},
+      {"room", [](const fs::path& f) { return checkedRoom(f); }},
   };
   const auto kind = kinds.find(a[0]);
   if (kind == kinds.end()) return kUsage;
@@ -81,6 +83,7 @@ int bundleCommand(const Args& a) {
 
 // Loading figures for comparison within one run, never a pass or fail.
 int benchCommand(const Args& a) {
+  if (!a.empty() && a[0] == "frame") return benchFrameCommand(Args(a.begin() + 1, a.end()));
   if (!a.empty() && a[0] == "world") return benchWorldCommand(Args(a.begin() + 1, a.end()));
   if (a.size() < 2 || a[0] != "load") return kUsage;
   const int runs = a.size() > 2 ? std::stoi(a[2]) : 20;

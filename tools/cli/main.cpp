@@ -18,6 +18,7 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
       {"sky", nook::cli::skyCommand},
       {"weather", nook::cli::weatherCommand},
       {"season", nook::cli::seasonCommand},
+      {"render", nook::cli::renderCommand},
   };
   return table;
 }
@@ -25,14 +26,18 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
 int usage() {
   std::cerr << "usage:\n"
                "  nook-cli validate <bundle-dir>\n"
-               "  nook-cli check <manifest|game|palette|locale|answer|world> <file>\n"
+               "  nook-cli check <manifest|game|palette|locale|answer|room|world> <file>\n"
                "  nook-cli bundle <content-dir> <out-dir>\n"
                "  nook-cli publish <bundle-dir> <out-dir>\n"
                "  nook-cli bench load <bundle-dir> [runs]\n"
                "  nook-cli bench world [world-file]\n"
                "  nook-cli sky --at <timestamp> [--lat <deg>] [--lon <deg>] [--facing <deg>]\n"
                "  nook-cli weather --at <timestamp> --world <file> [--season <name>]\n"
-               "  nook-cli season --at <timestamp> --world <file>\n";
+               "  nook-cli season --at <timestamp> --world <file>\n"
+               "  nook-cli bench frame --bundle <dir> --room <id> [render options] [--frames n]\n"
+               "  nook-cli render --bundle <dir> --room <id> [--at <ISO time>] [--eye x,z] [--height h]\n"
+               "                  [--yaw deg] [--pitch deg] [--size WxH] [--lights id,id] [--fov deg]\n"
+               "                  [--scale k] --out <file.png>\n";
   return nook::cli::kUsage;
 }
 

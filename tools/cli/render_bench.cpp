@@ -1,0 +1,78 @@
+// nook-cli bench frame and check room: figures of the room view's frame, and the room file check.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "cli/bundle_dir.hpp"
+#include "cli/render_support.hpp"
+#include "game/room_view.hpp"
+#include "render/headless_gl.hpp"
+
+namespace nook::cli {
+namespace fs = std::filesystem;
+
+std::string checkedRoom(const fs::path& file) {
+  fs::path dir = fs::absolute(file).parent_path();
+  for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
+    const fs::path palette = dir / "palette.json";
+    if (!fs::exists(palette)) continue;
+    const auto lighting = schema::validate(paletteSchema(), parseJson(readFileBytes(palette))).lighting;
+    const auto schema = roomDescriptionSchema(lighting);
+    return prettyJson(schema.write(schema::validate(schema, parseJson(readFileBytes(file)))));
+  }
+  throw Error("no palette.json beside " + file.string() + " or above it for the lights' defaults");
+}
+
+// Frame figures for comparison within one run, never a pass or fail: the CPU time of the step
+// and the drawing (glFinish makes the GPU's share part of it on llvmpipe), triangles per frame.
+int benchFrameCommand(const Args& a) {
+  try {
+    Args rest;
+    int frames = 120;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == "--frames" && i + 1 < a.size()) frames = std::max(1, std::stoi(a[++i]));
+      else rest.push_back(a[i]);
+    }
+    rest.push_back("--out");
+    rest.push_back("-");
+    const RenderRequest r = parseRenderArgs(rest);
+    auto bundle = std::make_shared<const LoadedBundle>(loadBundleDir(r.bundle));
+    const RoomDescription* room = bundle->rooms.find(r.room);
+    if (!room) throw Error("room " + r.room + " is missing");
+    HeadlessGl gl;
+    using Clock = std::chrono::steady_clock;
+    const Millis at = r.at.value_or(1718994600000);
+    RoomViewHost host;
+    host.now = [at] { return at; };
+    const auto buildStart = Clock::now();
+    RoomView view(bundle, r.room, environmentFor(*room, r.lights), host, true);
+    if (r.size) view.scene().resize(r.size->width, r.size->height);
+    view.setPose(r.pose);
+    view.draw();
+    glFinish();
+    const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
+    std::vector<double> times;
+    double t = 0;
+    for (int i = 0; i < frames; ++i) {
+      const auto start = Clock::now();
+      view.frame(t += 1000.0 / 60);
+      glFinish();
+      times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const auto f = view.scene().figures();
+    std::printf("bench frame: room %s at %dx%d, %zu meshes, %zu triangles and %zu draws per frame; build and first "
+                "frame %.1f ms; frame (step and drawing) over %d frames: median %.3f ms, min %.3f ms, max %.3f ms\n",
+                r.room.c_str(), view.screen().width, view.screen().height, f.meshes, f.trianglesPerFrame,
+                f.drawsPerFrame, buildMs, frames, times[times.size() / 2], times.front(), times.back());
+    return 0;
+  } catch (const UsageError&) {
+    return kUsage;
+  } catch (const std::exception& e) {
+    std::cout << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace nook::cli

@@ -1,0 +1,40 @@
+#pragma once
+// What the render and bench commands share: the parsed command line and one headless frame.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "content/loaded_bundle.hpp"
+#include "view/projection.hpp"
+#include "world/clock.hpp"
+
+namespace nook::cli {
+
+struct UsageError {};
+
+struct RenderRequest {
+  std::filesystem::path bundle;
+  std::string room;
+  std::optional<Millis> at;
+  Pose pose{{0, 10}, 0, 0, 0};
+  std::optional<ImageSize> size;
+  std::optional<std::vector<std::string>> lights;  // the lights on; none: the room's own
+  std::optional<double> fov;
+  int scale = 1;
+  std::filesystem::path out;
+};
+
+Millis instantOf(const std::string& text);
+RenderRequest parseRenderArgs(const Args& args);
+Environment environmentFor(const RoomDescription& room, const std::optional<std::vector<std::string>>& lights);
+// Draws one frame; needs a current GL context.
+Image renderFrame(const LoadedBundle& bundle, const RenderRequest& request);
+Image scaledUp(const Image& image, int factor);
+void writePng(const std::filesystem::path& path, const Image& image);
+// The checked room file with every default filled in; the lights' defaults come from the
+// palette.json found beside the file or in a folder above it.
+std::string checkedRoom(const std::filesystem::path& file);
+
+}  // namespace nook::cli
