@@ -16,3 +16,6 @@ cmake --build build/wasm
 
 npx vite build --logLevel warn
 build/bin/nook-cli bundle content build/web/bundle
+
+# The desktop executable embeds build/web, so it comes last.
+cmake --build build/native --target nook

@@ -9,3 +9,4 @@ ctest --test-dir build/native --output-on-failure
 bash tools/fuzz.sh
 npm run --silent test:unit
 npm run --silent test:e2e
+bash tests/shell/run.sh

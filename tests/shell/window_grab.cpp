@@ -4,7 +4,8 @@
 //
 //   nook-window-grab <title> <watch-ms> <rrggbb>
 //
-// Prints one line per sampled frame: "frame <ms since map> <share of rrggbb> <share of white>"
+// Prints "mapped <wall-clock ms>", then one line per sampled frame:
+// "frame <ms since map> <share of rrggbb> <share of white>",
 // and exits 0 when the first frame is (nearly) all rrggbb and no frame is noticeably white;
 // 1 otherwise; 2 when no such window mapped within 20 s.
 #include <X11/Xlib.h>
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   }
 
   const auto mapped = Clock::now();
+  std::printf("mapped %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch()).count()));
   bool ok = true;
   for (int frame = 0;; ++frame) {
     auto at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mapped).count();

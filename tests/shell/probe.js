@@ -1,0 +1,129 @@
+// Runs inside the shell's game page (nook-probe) and reports each check as one JSON line.
+// window.__PROBE_CONFIG__ holds: phase ("write" or "read"), channel (expected answer of
+// the channel command), value (what the write phase stores and the read phase expects).
+(() => {
+  const config = window.__PROBE_CONFIG__;
+  const post = (record) => window.webkit.messageHandlers.probe.postMessage(JSON.stringify(record));
+  const check = (name, ok, detail) => post({ check: name, ok: Boolean(ok), detail });
+  const invoke = window.__ORRIN_INVOKE__;
+  const attempt = (command, args) =>
+    invoke(command, args).then(
+      (value) => ({ ok: true, value }),
+      (error) => ({ ok: false, error }),
+    );
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const until = async (predicate, ms) => {
+    for (const end = Date.now() + ms; Date.now() < end; await sleep(25)) if (predicate()) return true;
+    return predicate();
+  };
+  const bundleState = () => document.documentElement.dataset.bundle;
+
+  async function storeChecks() {
+    const path = 'game.json';
+    check('store opens game.json', (await attempt('plugin:store|load', { path })).ok);
+    if (config.phase === 'write') {
+      const set = await attempt('plugin:store|set', { path, key: 'nook.probe', value: config.value });
+      const saved = await attempt('plugin:store|save', { path });
+      check('store writes and saves', set.ok && saved.ok, [set, saved]);
+    }
+    const read = await attempt('plugin:store|get', { path, key: 'nook.probe' });
+    check(`store reads back the value (${config.phase})`, read.ok && read.value === config.value, read);
+    const missing = await attempt('plugin:store|get', { path, key: 'nook.absent' });
+    check('store answers null for a missing key', missing.ok && missing.value === null, missing);
+  }
+
+  async function refusals() {
+    for (const url of [
+      'https://evil.example/',
+      'https://mossmellow.example@evil.example/',
+      'http://mossmellow.example/',
+      'https://mossmellow.example.evil.example/',
+      'file:///etc/passwd',
+    ]) {
+      const opened = await attempt('plugin:opener|open_url', { url });
+      check(`opener refuses ${url}`, !opened.ok && opened.error === "url is not on the opener's allow-list", opened);
+    }
+    const unknown = await attempt('plugin:orrin-shell|launch_rockets', {});
+    check('unknown command fails', !unknown.ok && unknown.error === 'unknown command plugin:orrin-shell|launch_rockets', unknown);
+    const unpermitted = await attempt('plugin:window|set_title', { title: 'changed' });
+    check('unpermitted command fails and does nothing',
+      !unpermitted.ok && /is not allowed in window main$/.test(unpermitted.error) && document.title !== 'changed', unpermitted);
+    const malformed = await window.webkit.messageHandlers.orrin.postMessage('{"command": 1}');
+    check('malformed message fails', JSON.parse(malformed).error === 'malformed command message', malformed);
+  }
+
+  async function services() {
+    const channel = await attempt('plugin:orrin-shell|channel');
+    check(`channel answers ${config.channel}`, channel.ok && channel.value === config.channel, channel);
+    const review = await attempt('plugin:orrin-shell|request_review');
+    check('request_review answers null', review.ok && review.value === null, review);
+    const share = await attempt('plugin:orrin-shell|share', { payload: { text: 'a cat' } });
+    check('share is not supported', !share.ok && share.error === 'not supported on this platform', share);
+    const shareBad = await attempt('plugin:orrin-shell|share', { payload: {} });
+    check('share without text is an argument error', !shareBad.ok && /missing field text/.test(shareBad.error), shareBad);
+    check('the window follows the system appearance until asked',
+      !matchMedia('(prefers-color-scheme: dark)').matches);
+    const dark = await attempt('plugin:orrin-shell|appearance', {
+      payload: { appearance: 'dark', background: ' #1B1B1F ' },
+    });
+    check('appearance answers null', dark.ok && dark.value === null, dark);
+    await until(() => matchMedia('(prefers-color-scheme: dark)').matches, 2000);
+    check('appearance dark reaches the page', matchMedia('(prefers-color-scheme: dark)').matches);
+    const bad = await attempt('plugin:orrin-shell|appearance', {
+      payload: { appearance: 'Dark', background: '#121214' },
+    });
+    check('appearance Dark is an argument error', !bad.ok && /unknown variant Dark/.test(bad.error), bad);
+    const full = await attempt('plugin:window|is_fullscreen');
+    check('window is not full screen', full.ok && full.value === false, full);
+  }
+
+  async function page() {
+    check('native-shell flag and invoke', window.__ORRIN_NATIVE__ === true && typeof invoke === 'function');
+    check('page served from the app origin', location.href === 'nook://app/game/index.html', location.href);
+    await until(bundleState, 30000);
+    check('game page started with its carried bundle', bundleState() === 'loaded', bundleState());
+
+    const response = await fetch('/game/index.html');
+    const policy = response.headers.get('content-security-policy') ?? '';
+    check('html answers carry the policy', /script-src 'self' 'wasm-unsafe-eval' 'nonce-[A-Za-z0-9+/]+=*'/.test(policy), policy);
+    const folder = await fetch('/game/');
+    check('a folder path serves its index.html',
+      folder.ok && (await folder.text()).includes('</html>') && /^text\/html/.test(folder.headers.get('content-type')),
+      folder.status);
+
+    let violated = false;
+    document.addEventListener('securitypolicyviolation', () => (violated = true));
+    const inline = document.createElement('script');
+    inline.textContent = 'window.__inlineScriptRan = true;';
+    document.head.append(inline);
+    await until(() => violated, 1000);
+    check('inline script without the nonce is blocked', !window.__inlineScriptRan && violated);
+
+    // A new-window link is routed to the opener (which refuses it); a plain one is left to the
+    // web view, whose navigation policy keeps the page where it is.
+    const link = (attributes) => {
+      const a = Object.assign(document.createElement('a'), attributes);
+      document.body.append(a);
+      const notCancelled = a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
+      a.remove();
+      return notCancelled;
+    };
+    check('new-window link click is routed', !link({ href: 'https://evil.example/', target: '_blank' }));
+    check('plain link click is left alone', link({ href: 'https://evil.example/' }));
+    await sleep(300);
+    check('navigation away is refused', location.href === 'nook://app/game/index.html', location.href);
+  }
+
+  addEventListener('load', async () => {
+    try {
+      await page();
+      await storeChecks();
+      await services();
+      if (config.phase === 'write') await refusals();
+    } catch (error) {
+      check('probe ran to the end', false, String(error));
+    }
+    post({ done: true });
+    await invoke('plugin:window|close');
+  });
+})();

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# End-to-end tests of the desktop executable: the real WebKitGTK shell under Xvfb, inside a
+# network namespace with no network at all, with a temporary XDG_DATA_HOME.
+#
+#  - nook-probe (the shell with a test script in its page) checks the page, the policy, the
+#    command channel, the store, the opener's refusals and orrin-shell; a second run checks the
+#    stored value survived the restart and that the sandbox variable switches the channel
+#  - nook itself: the window's first frame after it maps is #121214, never white
+#  - nook without a display fails with its start-up text and status 101
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cmake --build build/native --target nook nook-probe nook-window-grab >/dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache NO_AT_BRIDGE=1
+export NOOK_WINDOW_GRAB=build/native/shell/nook-window-grab
+unset APP_SANDBOX_CONTAINER_ID
+failures=0
+
+pass() { echo "ok - $1"; }
+fail() {
+  echo "not ok - $1"
+  failures=$((failures + 1))
+}
+
+# No network: a fresh network namespace has only a loopback device, and it is down.
+if ! unshare --net --map-root-user true 2>/dev/null; then
+  echo "not ok - the shell tests need a network namespace (unshare --net --map-root-user)"
+  exit 1
+fi
+# A command on its own X display (xvfb-run stops the server afterwards), with no network.
+offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
+
+# Runs the probe and turns its JSON lines into test results.
+probe() {
+  local name=$1
+  shift
+  local log=$tmp/probe-$name.txt
+  offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js "$@" >"$log" 2>&1 || true
+  local checks
+  checks=$(grep '^{' "$log" | jq -r 'select(.check) | (if .ok then "ok" else "not ok" end) + " - " + .check +
+    (if .ok then "" else ": " + (.detail | tojson) end)' || true)
+  [[ -n "$checks" ]] && echo "$checks"
+  failures=$((failures + $(grep -c '^not ok' <<<"$checks" || true)))
+  if grep -q '^{"done":true}' "$log"; then pass "probe $name ran to the end"; else
+    fail "probe $name ran to the end (log: $(tail -5 "$log" | tr '\n' ' '))"
+  fi
+}
+
+value="kept across restarts $$"
+probe write phase=write channel=direct "value=$value"
+
+store=$XDG_DATA_HOME/example.mossmellow.nook/game.json
+if jq -e --arg v "$value" '.["nook.probe"] == $v' "$store" >/dev/null 2>&1 &&
+  grep -q '^  "nook.probe": ' "$store"; then
+  pass "game.json holds the value with two-space indentation"
+else
+  fail "game.json holds the value with two-space indentation ($(cat "$store" 2>&1))"
+fi
+
+APP_SANDBOX_CONTAINER_ID= probe read phase=read channel=mac-app-store "value=$value"
+
+result=$(offline_display bash tests/shell/first_frame.sh "$tmp")
+if [[ "$result" == "grab 0 alive 1" ]]; then
+  pass "nook's window shows #121214 from the moment it maps, never white"
+else
+  fail "nook's first frames ($result): $(head -3 "$tmp/grab.txt" | tr '\n' ' ') $(head -3 "$tmp/nook.err")"
+fi
+
+status=0
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY build/bin/nook 2>&1 >/dev/null) || status=$?
+if [[ $status -eq 101 && "$err" == "failed to start the game shell: cannot open the display" ]]; then
+  pass "without a display nook fails with its start-up text and status 101"
+else
+  fail "without a display nook fails with its start-up text and status 101 (status $status: $err)"
+fi
+
+if ((failures)); then
+  echo "shell tests: $failures failed"
+  exit 1
+fi
+echo "shell tests: all passed"
