@@ -1,5 +1,7 @@
 #include "app/file_table.hpp"
 
+#include "app/byte_range.hpp"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,27 @@ TEST(FileTable, UrlPathsArePercentDecoded) {
   EXPECT_EQ(decodeUrlPath("/a%20b/c%2Ed"), "/a b/c.d");
   for (std::string_view bad : {"/a%", "/a%2", "/a%zz", "/a%00"}) {
     EXPECT_EQ(decodeUrlPath(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(ByteRange, SingleRangesAreServedPartiallyAndOthersWhole) {
+  using R = ByteRange;
+  const std::tuple<const char*, R::Kind, std::uint64_t, std::uint64_t> cases[] = {
+      {"bytes=0-99", R::partial, 0, 99},      {"bytes=100-", R::partial, 100, 999},
+      {"bytes=990-2000", R::partial, 990, 999}, {"bytes=-10", R::partial, 990, 999},
+      {"bytes=-5000", R::partial, 0, 999},    {"bytes=1000-", R::unsatisfiable, 0, 0},
+      {"bytes=-0", R::unsatisfiable, 0, 0},   {"", R::whole, 0, 0},
+      {"bytes=5-1", R::whole, 0, 0},          {"bytes=0-1,5-9", R::whole, 0, 0},
+      {"items=0-1", R::whole, 0, 0},          {"bytes=a-b", R::whole, 0, 0},
+      {"bytes= 0-1", R::whole, 0, 0},         {"bytes=-", R::whole, 0, 0},
+  };
+  for (auto [header, kind, first, last] : cases) {
+    R range = parseByteRange(header, 1000);
+    EXPECT_EQ(range.kind, kind) << header;
+    if (kind == R::partial) {
+      EXPECT_EQ(range.first, first) << header;
+      EXPECT_EQ(range.last, last) << header;
+    }
   }
 }
 

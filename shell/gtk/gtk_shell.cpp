@@ -15,6 +15,7 @@
 #include <mutex>
 #include <utility>
 
+#include "app/byte_range.hpp"
 #include "app/channel.hpp"
 #include "app/content_type.hpp"
 #include "app/csp.hpp"
@@ -151,10 +152,31 @@ void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
 
+  // Media elements ask for ranges when they seek; HTML answers are always whole.
+  guint status = 200;
+  if (!isHtmlPath(entry->path)) {
+    soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+    SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+    const char* rangeHeader = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+    ByteRange range = parseByteRange(rangeHeader ? rangeHeader : "", body.size());
+    std::string total = std::to_string(body.size());
+    if (range.kind == ByteRange::unsatisfiable) {
+      soup_message_headers_append(headers, "Content-Range", ("bytes */" + total).c_str());
+      body.clear();
+      status = 416;
+    } else if (range.kind == ByteRange::partial) {
+      std::string span = "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + total;
+      soup_message_headers_append(headers, "Content-Range", span.c_str());
+      body = body.substr(range.first, range.last - range.first + 1);
+      status = 206;
+    }
+  }
+
   auto size = static_cast<gint64>(body.size());
   GBytes* bytes = g_bytes_new_take(g_memdup2(body.data(), body.size()), body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -243,6 +265,39 @@ gboolean handlePermissionRequest(WebKitWebView*, WebKitPermissionRequest* reques
 
 GtkWidget* handleCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// Nothing the page offers is saved to disk behind the store's back.
+void cancelDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  webkit_download_cancel(download);
+}
+
+// The context menu keeps only editing: no reload, navigation, link or image items.
+gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* at = items; at; at = at->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(at->data);
+    switch (webkit_context_menu_item_get_stock_action(item)) {
+      case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+      case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+      case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+      case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+      case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+      case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+      case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+      case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+      case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+      case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+      case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+      case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+        break;
+      default:
+        webkit_context_menu_remove(menu, item);
+    }
+  }
+  g_list_free(items);
+  return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: show no menu at all
+}
+
 void reportTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
   g_printerr("the page's web process ended (%s)\n",
              reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory or terminated");
@@ -312,6 +367,8 @@ WebKitWebView* createWebView(Shell& shell) {
   g_signal_connect(view, "permission-request", G_CALLBACK(handlePermissionRequest), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(handleCreate), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(reportTerminated), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
+  g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
   return view;
 }
 

@@ -91,6 +91,9 @@
       folder.ok && (await folder.text()).includes('</html>') && /^text\/html/.test(folder.headers.get('content-type')),
       folder.status);
 
+    const part = await fetch('/bundle/manifest.json', { headers: { Range: 'bytes=0-0' } });
+    check('ranges are served', part.status === 206 && (await part.text()) === '{', part.status);
+
     let violated = false;
     document.addEventListener('securitypolicyviolation', () => (violated = true));
     const inline = document.createElement('script');
