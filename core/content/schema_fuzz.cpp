@@ -11,6 +11,8 @@
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/value_types.hpp"
+#include "world/weather_record.hpp"
+#include "world/world_description.hpp"
 
 namespace {
 
@@ -42,5 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   roundTrip(nook::types::text(), value);
   roundTrip(nook::localeSchema(), value);
   roundTrip(nook::contentAnswerSchema(), value);
+  roundTrip(nook::worldDescriptionSchema(), value);
+  roundTrip(nook::weatherRecordSchema(), value);
   return 0;
 }
