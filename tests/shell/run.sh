@@ -6,7 +6,8 @@
 #    command channel, the store, the opener's refusals and orrin-shell; a second run checks the
 #    stored value survived the restart and that the sandbox variable switches the channel
 #  - nook itself: the window's first frame after it maps is #121214, never white
-#  - nook without a display fails with its start-up text and status 101
+#  - nook without a display, or without a data directory, fails with its start-up text and
+#    status 101
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --build build/native --target nook nook-probe nook-window-grab >/dev/null
@@ -74,6 +75,14 @@ if [[ $status -eq 101 && "$err" == "failed to start the game shell: cannot open 
   pass "without a display nook fails with its start-up text and status 101"
 else
   fail "without a display nook fails with its start-up text and status 101 (status $status: $err)"
+fi
+
+status=0
+err=$(env -u HOME -u XDG_DATA_HOME build/bin/nook 2>&1 >/dev/null) || status=$?
+if [[ $status -eq 101 && "$err" == "creating the application context failed: no data directory"* ]]; then
+  pass "without a data directory nook fails building its description, status 101"
+else
+  fail "without a data directory nook fails building its description, status 101 (status $status: $err)"
 fi
 
 if ((failures)); then
