@@ -35,11 +35,10 @@ constexpr const char* kChannelHandler = "orrin";
 
 class GtkHost final : public Application {
  public:
-  explicit GtkHost(GtkApplication* app)
-      : app_(app), queue_([this] { g_idle_add_full(G_PRIORITY_DEFAULT, drain, this, nullptr); }) {}
+  explicit GtkHost(GtkApplication* app) : app_(app), queue_(makeQueue()) {}
 
   std::optional<std::string> post(std::function<void()> task) override {
-    return queue_.post(std::move(task));
+    return queue_->post(std::move(task));
   }
 
   std::vector<std::shared_ptr<Window>> windows() const override {
@@ -49,7 +48,10 @@ class GtkHost final : public Application {
 
   std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
     GtkWindow* parent = nullptr;
-    for (const auto& w : windows_) parent = parent ? parent : w->gtkWindow();
+    {
+      std::lock_guard lock(mutex_);
+      if (!windows_.empty()) parent = windows_.front()->gtkWindow();
+    }
     GError* error = nullptr;
     if (gtk_show_uri_on_window(parent, url.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
     std::string text = error ? error->message : "no handler";
@@ -75,18 +77,32 @@ class GtkHost final : public Application {
   }
 
   // The event loop has ended: later posts fail and their work is dropped.
-  void closeQueue() { queue_.close("the event loop is not running"); }
+  void closeQueue() { queue_->close("the event loop is not running"); }
 
   int status() const { return status_; }
 
  private:
-  static gboolean drain(gpointer self) {
-    static_cast<GtkHost*>(self)->queue_.drain();
+  // Each wake-up holds the queue, not the host, so one that fires after the host is gone finds
+  // a closed, empty queue.
+  static std::shared_ptr<MainQueue> makeQueue() {
+    auto self = std::make_shared<std::weak_ptr<MainQueue>>();
+    auto queue = std::make_shared<MainQueue>([self] {
+      if (std::shared_ptr<MainQueue> q = self->lock()) {
+        g_idle_add_full(G_PRIORITY_DEFAULT, drain, new std::shared_ptr<MainQueue>(std::move(q)),
+                        [](gpointer p) { delete static_cast<std::shared_ptr<MainQueue>*>(p); });
+      }
+    });
+    *self = queue;
+    return queue;
+  }
+
+  static gboolean drain(gpointer queue) {
+    (*static_cast<std::shared_ptr<MainQueue>*>(queue))->drain();
     return G_SOURCE_REMOVE;
   }
 
   GtkApplication* app_;
-  MainQueue queue_;
+  std::shared_ptr<MainQueue> queue_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
   std::atomic<int> status_{0};
@@ -442,6 +458,8 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
   int status = g_application_run(G_APPLICATION(shell.app), 0, nullptr);
   shell.host->closeQueue();
   shell.channel.reset();  // finishes queued store writes before the process ends
+  // Quit leaves the window standing; take it down while the objects its signals use exist.
+  if (shell.window && shell.window->isOpen()) gtk_widget_destroy(GTK_WIDGET(shell.window->gtkWindow()));
   shell.window.reset();
   g_clear_object(&shell.webContext);
   g_object_unref(shell.app);

@@ -127,6 +127,8 @@
       check('probe ran to the end', false, String(error));
     }
     post({ done: true });
-    await invoke('plugin:window|close');
+    // Both ways out end the process: closing the only window, and the page's exit request.
+    if (config.phase === 'write') await invoke('plugin:window|close');
+    else await invoke('plugin:app|exit', { code: 0 });
   });
 })();

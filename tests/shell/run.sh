@@ -38,14 +38,15 @@ probe() {
   local name=$1
   shift
   local log=$tmp/probe-$name.txt
-  offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js "$@" >"$log" 2>&1 || true
+  local status=0
+  offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js "$@" >"$log" 2>&1 || status=$?
   local checks
   checks=$(grep '^{' "$log" | jq -r 'select(.check) | (if .ok then "ok" else "not ok" end) + " - " + .check +
     (if .ok then "" else ": " + (.detail | tojson) end)' || true)
   [[ -n "$checks" ]] && echo "$checks"
   failures=$((failures + $(grep -c '^not ok' <<<"$checks" || true)))
-  if grep -q '^{"done":true}' "$log"; then pass "probe $name ran to the end"; else
-    fail "probe $name ran to the end (log: $(tail -5 "$log" | tr '\n' ' '))"
+  if grep -q '^{"done":true}' "$log" && ((status == 0)); then pass "probe $name ran to the end and exited 0"; else
+    fail "probe $name ran to the end and exited 0 (status $status, log: $(tail -5 "$log" | tr '\n' ' '))"
   fi
 }
 
