@@ -1,5 +1,6 @@
 #include "world/clock.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
