@@ -17,6 +17,10 @@
     return predicate();
   };
   const bundleState = () => document.documentElement.dataset.bundle;
+  const violations = [];
+  document.addEventListener('securitypolicyviolation', (event) =>
+    violations.push(`${event.effectiveDirective} ${event.blockedURI || 'inline'}`),
+  );
 
   async function storeChecks() {
     const path = 'game.json';
@@ -90,6 +94,12 @@
     check('a folder path serves its index.html',
       folder.ok && (await folder.text()).includes('</html>') && /^text\/html/.test(folder.headers.get('content-type')),
       folder.status);
+
+    check('the page starts without a policy violation', violations.length === 0, violations);
+    const nonced = [...document.querySelectorAll('style[nonce], script[nonce]')];
+    check('inline elements with the nonce apply',
+      nonced.every((el) => !el.nonce.startsWith('__ORRIN_') && (el.tagName !== 'STYLE' || el.sheet)),
+      nonced.map((el) => `${el.tagName} ${el.nonce ? 'nonce' : 'none'} ${el.sheet ? 'sheet' : ''}`));
 
     const part = await fetch('/bundle/manifest.json', { headers: { Range: 'bytes=0-0' } });
     check('ranges are served', part.status === 206 && (await part.text()) === '{', part.status);
