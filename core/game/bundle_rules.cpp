@@ -1,5 +1,7 @@
 #include "game/bundle_rules.hpp"
 
+#include "world/world_description.hpp"
+
 namespace nook {
 
 std::vector<std::string> roomIdsOf(const LoadedBundle& bundle) {
@@ -18,6 +20,10 @@ SettingsContext settingsContextOf(const LoadedBundle& bundle) {
       if (description.locked) toggles.lockedSwitches.push_back(name);
     }
     context.rooms.push_back(std::move(toggles));
+  }
+  if (bundle.world) {
+    auto summary = worldSummaryOf(*bundle.world);
+    context.world = SettingsWorld{std::move(summary.seasons), std::move(summary.presets), std::move(summary.initialWeather)};
   }
   return context;
 }
