@@ -10,7 +10,7 @@ packages=(
   libgtest-dev
   nlohmann-json3-dev libstb-dev libbrotli-dev libssl-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
+  libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth jq
   emscripten
   chromium
 )
