@@ -266,6 +266,10 @@ void RoomView::setTimeScale(double factor) {
   timeScale_ = factor;
 }
 
+ImageSize RoomView::baseSize() const {
+  return {int(bundle_->game.resolution.width), int(bundle_->game.resolution.height)};
+}
+
 double RoomView::focal() const { return focalLength(bundle_->game.resolution.width, fov()); }
 
 void RoomView::advance(double seconds) {

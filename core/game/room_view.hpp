@@ -101,6 +101,8 @@ class RoomView {
   std::optional<ScreenPoint> locate(const std::string& id);
 
   Scene& scene() { return *scene_; }
+  const Scene& scene() const { return *scene_; }
+  ImageSize baseSize() const;
   const RoomDescription& room() const { return *room_; }
 
  private:

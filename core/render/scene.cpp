@@ -761,7 +761,7 @@ FrameMeasure Scene::frame(const std::vector<Vec3>& points, const Pose& pose) con
 std::optional<ScreenPoint> Scene::locate(const std::string& id) {
   if (!gpu_) return std::nullopt;
   auto& g = *gpu_;
-  const auto [w, h] = lens_.internal;
+  const int w = lens_.internal.width, h = lens_.internal.height;
   g.idMask.bindForDrawing();
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);

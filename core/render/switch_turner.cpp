@@ -34,8 +34,9 @@ std::vector<Turned> SwitchTurner::step(double dt) {
     const auto& t = *s.description->turn;
     const double most = std::fabs(t.angle) / t.seconds * dt;
     const double gap = s.target - s.angle;
-    // A full step can round onto the target too: that also ends the swing.
-    s.angle = std::fabs(gap) <= most ? s.target : s.angle + (gap > 0 ? most : -most);
+    // Steps that add up to the swing land on it despite rounding; a full step can also round
+    // onto the target, which ends the swing too.
+    s.angle = std::fabs(gap) <= most * (1 + 1e-9) ? s.target : s.angle + (gap > 0 ? most : -most);
     if (s.angle == s.target) reached.push_back({s.id, s.target != 0});
     apply(s);
   }

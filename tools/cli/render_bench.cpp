@@ -24,8 +24,9 @@ std::string checkedRoom(const fs::path& file) {
   throw Error("no palette.json beside " + file.string() + " or above it for the lights' defaults");
 }
 
-// Frame figures for comparison within one run, never a pass or fail: the CPU time of the step
-// and the drawing (glFinish makes the GPU's share part of it on llvmpipe), triangles per frame.
+// Frame figures for comparison within one run, never a pass or fail: the time to issue a frame's
+// step and drawing, the same with the GPU's work finished (llvmpipe draws on the CPU), and the
+// triangles per frame.
 int benchFrameCommand(const Args& a) {
   try {
     Args rest;
@@ -52,20 +53,24 @@ int benchFrameCommand(const Args& a) {
     view.draw();
     glFinish();
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     double t = 0;
     for (int i = 0; i < frames; ++i) {
       const auto start = Clock::now();
       view.frame(t += 1000.0 / 60);
+      cpu.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       glFinish();
       times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     const auto f = view.scene().figures();
     std::printf("bench frame: room %s at %dx%d, %zu meshes, %zu triangles and %zu draws per frame; build and first "
-                "frame %.1f ms; frame (step and drawing) over %d frames: median %.3f ms, min %.3f ms, max %.3f ms\n",
+                "frame %.1f ms; over %d frames: step and drawing issued median %.3f ms, with the GPU's work "
+                "finished median %.3f ms (min %.3f, max %.3f)\n",
                 r.room.c_str(), view.screen().width, view.screen().height, f.meshes, f.trianglesPerFrame,
-                f.drawsPerFrame, buildMs, frames, times[times.size() / 2], times.front(), times.back());
+                f.drawsPerFrame, buildMs, frames, cpu[cpu.size() / 2], times[times.size() / 2], times.front(),
+                times.back());
     return 0;
   } catch (const UsageError&) {
     return kUsage;
