@@ -1,0 +1,100 @@
+// Hand-written types of the core's room view binding (core/web/bind_room_view.cpp). Records
+// cross as JSON text; every command may throw a core failure with the system's message, and
+// every command fails with "the room view is disposed" after dispose(). The only call the page
+// makes per display frame is frame(t).
+
+import type { Bundle } from './nook-core';
+
+/** What the room view reports through. */
+export interface CoreRoomViewOptions {
+  /** Each signal as the JSON text of { kind, ...fields }. */
+  onSignal(json: string): void;
+  /** The first error of a frame step or drawing, once per room view. */
+  onError(message: string): void;
+  /** Keep the drawing buffer readable after drawing (automation and tests read pixels). */
+  preserveDrawingBuffer: boolean;
+}
+
+/** JSON text of the sizing that resize() applied. */
+export interface CoreSizing {
+  /** The canvas's CSS size in page pixels. */
+  canvasWidth: number;
+  canvasHeight: number;
+  /** The internal image (and drawing buffer) in pixels. */
+  width: number;
+  height: number;
+}
+
+export interface CoreRoomView {
+  /** One display frame at the requestAnimationFrame timestamp (ms): the step, then the drawing;
+   * the first error of either goes to onError once and the next frame carries on. */
+  frame(timestamp: number): void;
+  /** The stage (the canvas's parent) in page pixels: sizes the drawing buffer and the canvas's
+   * CSS size and draws; JSON text of CoreSizing, or null when a side is 0. */
+  resize(stageWidth: number, stageHeight: number): string | null;
+  /** JSON text of the environment record { time, lights, switches? }. */
+  env(): string;
+  setLight(id: string, on: boolean): void;
+  setSwitch(id: string, on: boolean): void;
+  setEye(x: number, z: number): void;
+  eye(): [number, number];
+  resetPlace(): void;
+  /** Called at the next drawing, then whenever the at-home value changes. */
+  watchHome(watcher: (atHome: boolean) => void): void;
+  /** JSON text of { fov: number | null, turn, smooth, centred }. */
+  setOptics(optics: string): void;
+  /** A clock override in ms since the epoch, or null for the real time. */
+  setClock(clock: number | null): void;
+  setSeason(name: string | null): void;
+  season(): string | null;
+  /** JSON text of { speed?, from? }, merged into the current wind. */
+  setWind(wind: string): void;
+  /** JSON text of { speed, from }. */
+  wind(): string;
+  /** JSON text of a (partial) weather record merged into the current one, or null to drop the
+   * override. */
+  setWeather(weather: string | null): void;
+  /** JSON text of the current weather record. */
+  weather(): string;
+  /** Ms since the epoch. */
+  now(): number;
+  calendar(): number;
+  stage(): string;
+  pause(on: boolean): void;
+  setTimeScale(factor: number): void;
+  timeScale(): number;
+  /** Degrees. */
+  yaw(): number;
+  pitch(): number;
+  yawTarget(): number;
+  pitchTarget(): number;
+  maxPitch(): number;
+  /** The internal image's [width, height]. */
+  screen(): [number, number];
+  focal(): number;
+  advance(seconds: number): void;
+  /** The object's innermost visible pixel in normalised device coordinates (y up), or null. */
+  locate(id: string): { x: number; y: number } | null;
+  /** The same point in the page's viewport coordinates, or null. */
+  pointOf(id: string): { x: number; y: number } | null;
+  /** Draws, then the canvas as a PNG data URL. */
+  pixels(): string;
+  /** Draws, then the internal image's RGBA bytes, rows from the top. */
+  readPixels(): Uint8Array;
+  /** JSON text of { meshes, triangles, draws } per frame. */
+  figures(): string;
+  /** Releases the scene and the WebGL context. */
+  dispose(): void;
+  /** Frees the binding's handle (after dispose). */
+  delete(): void;
+}
+
+/** Fails with "room <id> is missing" for a room the bundle lacks; the environment is the JSON
+ * text of { time, lights, switches? }. */
+export type CoreRoomViewClass = new (
+  bundle: Bundle,
+  room: string,
+  canvas: HTMLCanvasElement,
+  environment: string,
+  options: CoreRoomViewOptions,
+) => CoreRoomView;

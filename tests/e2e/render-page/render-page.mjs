@@ -1,0 +1,66 @@
+// A bare page for the renderer's browser test: the core built for the page, the bundle loaded
+// step by step, one room view on a canvas. window.drawFixture answers with one frame's bytes.
+import createNookCore from './core/nook-core.mjs';
+
+async function loadBundle(core) {
+  const manifest = await (await fetch('/bundle/manifest.json')).text();
+  const loader = new core.BundleLoader(manifest);
+  while (!loader.done()) {
+    const pending = JSON.parse(loader.pending());
+    for (let i = 0; i < pending.length; i += 1) {
+      const response = await fetch(`/bundle/${pending[i].sha256}`);
+      loader.provide(i, new Uint8Array(await response.arrayBuffer()));
+    }
+    loader.advance();
+  }
+  return loader.take();
+}
+
+window.drawFixture = async ({ room, at, env, frames }) => {
+  const core = await createNookCore();
+  const bundle = await loadBundle(core);
+  const signals = [];
+  const errors = [];
+  const view = new core.RoomView(bundle, room, document.querySelector('#room'), JSON.stringify(env), {
+    onSignal: (text) => signals.push(JSON.parse(text)),
+    onError: (message) => errors.push(message),
+    preserveDrawingBuffer: true,
+  });
+  view.setClock(at);
+  const sizing = JSON.parse(view.resize(160, 144));
+  const pixels = Array.from(view.readPixels());
+  const [width, height] = view.screen();
+  // The CPU time of a frame's step and drawing as the page spends it (the GPU's work is
+  // queued, not waited for).
+  const times = [];
+  let t = 0;
+  for (let i = 0; i < frames; i += 1) {
+    t += 1000 / 60;
+    const start = performance.now();
+    view.frame(t);
+    times.push(performance.now() - start);
+  }
+  const figures = JSON.parse(view.figures());
+  const located = view.locate('picture');
+  const missing = (() => {
+    try {
+      new core.RoomView(bundle, 'attic', document.createElement('canvas'), JSON.stringify(env), {
+        onSignal() {}, onError() {}, preserveDrawingBuffer: false });
+      return null;
+    } catch (error) {
+      return String(error.message);
+    }
+  })();
+  view.dispose();
+  const afterDispose = (() => {
+    try {
+      view.env();
+      return null;
+    } catch (error) {
+      return String(error.message);
+    }
+  })();
+  view.delete();
+  return { pixels, width, height, sizing, signals, errors, times, figures, located, missing, afterDispose };
+};
+document.documentElement.dataset.ready = 'yes';
