@@ -8,6 +8,7 @@ foreach(key productName version websiteOrigin alternateOrigin applicationId
   string(JSON NOOK_CFG_${key} GET "${_product}" ${key})
 endforeach()
 string(JSON NOOK_CFG_appStoreId GET "${_product}" storeIds appStore)
+string(JSON NOOK_CFG_appStoreHost GET "${_product}" storeHosts appStore)
 string(JSON NOOK_CFG_downloadMac GET "${_product}" downloads mac)
 string(JSON NOOK_CFG_downloadMacAppStore GET "${_product}" downloads macAppStore)
 set(NOOK_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/generated)

@@ -7,6 +7,12 @@ export interface StoreIds {
   microsoft: string;
 }
 
+/** The hosts of the stores' own web links. */
+export interface StoreHosts {
+  play: string;
+  appStore: string;
+}
+
 /**
  * The product's configuration values. They are fixed when the page is built (the file is bundled
  * into the script), so a deployment changes them by rebuilding, never at run time.
@@ -19,6 +25,7 @@ export interface ProductConfig {
   alternateOrigin: string;
   applicationId: string;
   storeIds: StoreIds;
+  storeHosts: StoreHosts;
   /** Base address of the content server API (`content/latest`, `content/files/<sha256>`). */
   contentApiBase: string;
   contactAddress: string;

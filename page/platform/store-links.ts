@@ -1,12 +1,14 @@
-import type { StoreIds } from '../config';
+import { config, type StoreIds } from '../config';
+
+const { play, appStore } = config.storeHosts;
 
 // Each store's review or product page; `{id}` is the configured id, URL-component encoded.
 const STORE_LINKS: Record<string, { key: keyof StoreIds; link: string }> = {
-  play: { key: 'play', link: 'https://play.google.com/store/apps/details?id={id}' },
-  'app-store': { key: 'appStore', link: 'https://apps.apple.com/app/id{id}?action=write-review' },
+  play: { key: 'play', link: `https://${play}/store/apps/details?id={id}` },
+  'app-store': { key: 'appStore', link: `https://${appStore}/app/id{id}?action=write-review` },
   'mac-app-store': {
     key: 'appStore',
-    link: 'macappstore://apps.apple.com/app/id{id}?action=write-review',
+    link: `macappstore://${appStore}/app/id{id}?action=write-review`,
   },
   'microsoft-store': { key: 'microsoft', link: 'ms-windows-store://review/?ProductId={id}' },
 };

@@ -1,5 +1,7 @@
 #include "app/url_policy.hpp"
 
+#include "nook/product_config.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -105,7 +107,7 @@ std::string encodeUriComponent(std::string_view text) {
 }
 
 std::string macAppStoreReviewLink(std::string_view appStoreId) {
-  return "macappstore://apps.apple.com/app/id" + encodeUriComponent(appStoreId) +
+  return "macappstore://" + std::string(product::appStoreHost) + "/app/id" + encodeUriComponent(appStoreId) +
          "?action=write-review";
 }
 
