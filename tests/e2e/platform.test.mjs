@@ -1,26 +1,11 @@
 // The web variant of the platform bridge in Chromium: the game page reads its settings and saved
-// game from the browser's real local storage and writes them back, and never fetches the
-// native variant's module. (A stored saved game is kept only for a room the bundle has; the
-// carried bundle has none yet, so here every start writes a new one.)
+// game from the browser's real local storage, writes the saved game back, and never fetches the
+// native variant's module.
 import assert from 'node:assert/strict';
 import { readdir } from 'node:fs/promises';
 import { after, before, describe, it } from 'node:test';
 import { start } from '../../tools/serve.mjs';
 import { built, launchBrowser, openGame, repoPath } from './harness.mjs';
-
-const SETTINGS_KEYS = [
-  'lights',
-  'switches',
-  'time',
-  'season',
-  'weather',
-  'custom',
-  'music',
-  'fov',
-  'turn',
-  'smooth',
-  'centred',
-];
 
 const errorsOf = (messages) =>
   messages.filter(({ type }) => type === 'error' || type === 'pageerror').map(({ text }) => text);
@@ -42,10 +27,10 @@ after(async () => {
 
 /** The page's outcome and what it left in local storage. */
 async function stored(page) {
+  await page.waitForFunction(() => nook.since(0).some(({ signal }) => signal.kind === 'saved'));
   return page.evaluate(() => ({
     bundle: document.documentElement.dataset.bundle,
-    platform: document.documentElement.dataset.platform,
-    storage: document.documentElement.dataset.storage,
+    state: nook.state(),
     settings: localStorage.getItem('nook.settings'),
     save: localStorage.getItem('nook.save'),
     scripts: performance.getEntriesByType('resource').map(({ name }) => name),
@@ -61,47 +46,37 @@ async function reload(page) {
 }
 
 describe('web platform bridge', () => {
-  it('keeps settings and the saved game in local storage across reloads', async (t) => {
+  it('reads the settings and keeps the saved game in local storage across reloads', async (t) => {
     const { context, page, messages } = await openGame(browser, server.url);
     t.after(() => context.close());
 
-    // A first start stores the defaults and a new saved game.
+    // A first start writes a new saved game (its entry scripts ran) and leaves the settings be:
+    // nothing has changed them.
     const first = await stored(page);
     assert.equal(first.bundle, 'loaded');
-    assert.equal(first.platform, 'web');
-    assert.equal(first.storage, 'written');
-    const settings = JSON.parse(first.settings);
-    assert.deepEqual(Object.keys(settings), SETTINGS_KEYS);
+    assert.equal(first.settings, null);
     const save = JSON.parse(first.save);
-    assert.deepEqual(Object.keys(save), ['version', 'room', 'flags', 'items']);
-    assert.equal(save.version, 1);
-    assert.deepEqual([save.flags, save.items], [[], []]);
+    assert.deepEqual(save, { version: 1, room: 'nook', flags: [], items: [] });
 
-    // What the user had stored is read back through the core's checks: a kept choice stays,
-    // one that is no choice takes its default; an outdated saved game gives a new one.
-    await page.evaluate(
-      ([settingsText, saveText]) => {
-        localStorage.setItem('nook.settings', settingsText);
-        localStorage.setItem('nook.save', saveText);
-      },
-      [
-        JSON.stringify({ ...settings, music: 0.25, fov: 75, smooth: 0.25 }),
-        JSON.stringify({ ...save, version: 2, flags: ['lamp-on'] }),
-      ],
-    );
+    // What the user had stored is read back through the core's checks and applied to the room
+    // view: a kept field of view changes the focal length, one that is no choice leaves the
+    // room's own; an outdated saved game gives a new one.
+    const store = (settings, saved) =>
+      page.evaluate(
+        ([settingsText, saveText]) => {
+          localStorage.setItem('nook.settings', settingsText);
+          localStorage.setItem('nook.save', saveText);
+        },
+        [JSON.stringify(settings), JSON.stringify(saved)],
+      );
+    await store({ fov: 90 }, { ...save, flags: ['lamp-on'] });
     const second = await reload(page);
-    assert.equal(second.storage, 'written');
-    assert.deepEqual(JSON.parse(second.settings), {
-      ...settings,
-      music: 0.25,
-      fov: null,
-      smooth: 0.25,
-    });
-    assert.equal(second.save, first.save);
+    assert.notEqual(second.state.focal, first.state.focal);
+    assert.deepEqual(JSON.parse(second.save).flags, ['lamp-on']);
 
-    // Unchanged by a start that reads what the last one wrote.
+    await store({ fov: 75 }, { ...save, version: 2, flags: ['lamp-on'] });
     const third = await reload(page);
-    assert.equal(third.settings, second.settings);
+    assert.equal(third.state.focal, first.state.focal);
     assert.equal(third.save, first.save);
 
     assert.deepEqual(errorsOf(messages), []);

@@ -1,0 +1,97 @@
+// The game page put together: the real bridge, core, content start-up and room view, and what
+// the page tells whoever watches its start without the automation interface.
+import { config } from '../config';
+import { loadCore } from '../core/load-core';
+import type { NookCore } from '../core/nook-core';
+import type { CoreRoomViewClass } from '../core/room-view';
+import { type Content, createContent, type StartedContent } from '../content/content-start';
+import { messages } from '../content/messages';
+import { contentServerBase } from '../content/server';
+import { loadPlatform } from '../platform/load-platform';
+import { bundleFacts } from './bundle-facts';
+import { reportError } from './error-report';
+import type { GameContent, GameDeps } from './game.svelte';
+import { findOverlay } from './overlay';
+import { openRoomView } from './room-view-core';
+import { SignalLog } from './signal-log';
+import { pageVisibility } from './visibility';
+
+const ms = (value: number) => value.toFixed(1);
+
+/**
+ * Prints how a start went, as figures, and puts its outcome on <html>: `data-bundle` (`loaded`
+ * or `failed`), `data-content` (the source that started), `data-locale` and `data-update` (the
+ * staged version, or `none`).
+ */
+function watchStart(root: HTMLElement, log: SignalLog): void {
+  void log.waitFor('rendered', {}, 0).then(() => {
+    console.info(`first frame drawn ${ms(performance.now())} ms after navigation`);
+  });
+  void log.waitFor('boot', { phase: 'failed' }, 0).then(() => {
+    root.dataset.bundle = 'failed';
+  });
+  void log.waitFor('update', {}, 0).then(({ version }) => {
+    root.dataset.update = typeof version === 'string' ? version : 'none';
+  });
+}
+
+function reportStarted(root: HTMLElement, started: StartedContent, coreMs: number): void {
+  const { version, files } = started.bundle.summary;
+  console.info(
+    `bundle ${version} loaded: ${files} files in ${ms(performance.now())} ms ` +
+      `(core ${ms(coreMs)} ms; source ${started.source}: loaded in ${ms(started.loadMs)} ms, ` +
+      `waited ${ms(started.waitedMs)} ms for the update, which ` +
+      `${started.updateEnded ? 'had ended' : 'goes on'})`,
+  );
+  root.dataset.content = started.source;
+  root.dataset.locale = messages.locale;
+  root.dataset.bundle = 'loaded';
+}
+
+export function pageDeps(doc: Document = document): GameDeps {
+  const log = new SignalLog();
+  const root = doc.documentElement;
+  watchStart(root, log);
+
+  let core: NookCore | undefined;
+  let content: Content | undefined;
+  let coreMs = 0;
+  const gameContent = (started: Content): GameContent => ({
+    start: async (tryStart) => {
+      const result = await started.start(tryStart);
+      reportStarted(root, result, coreMs);
+      return result;
+    },
+    lastUpdate: () => started.lastUpdate(),
+  });
+
+  return {
+    log,
+    messages,
+    report: reportError,
+    loadPlatform: () => loadPlatform(),
+    async loadContent(platform) {
+      if (!content) {
+        const began = performance.now();
+        core = await loadCore();
+        coreMs = performance.now() - began;
+        content = createContent({
+          core,
+          serverBase: contentServerBase(platform.kind),
+          report: reportError,
+        });
+      }
+      return gameContent(content);
+    },
+    createRoomView(options) {
+      if (!core) throw new Error('the core is not loaded');
+      const { RoomView } = core as NookCore & { RoomView: CoreRoomViewClass };
+      return openRoomView(RoomView, options);
+    },
+    facts: bundleFacts,
+    visibility: pageVisibility(doc),
+    overlay: findOverlay(doc),
+    automation: navigator.webdriver === true,
+    storeIds: config.storeIds,
+  };
+}
