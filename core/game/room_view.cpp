@@ -27,7 +27,7 @@ RoomView::RoomView(std::shared_ptr<const LoadedBundle> bundle, const std::string
   location_ = world_ ? world_->location : fallbackLocation();
   current_ = lastApplied_ = defaultWeather();
   const ImageSize base{int(bundle_->game.resolution.width), int(bundle_->game.resolution.height)};
-  scene_ = std::make_unique<Scene>(base, *room_, bundle_->palette, bundle_->textures, offscreen);
+  scene_ = std::make_unique<Scene>(base, *room_, bundle_->palette, bundle_->textures, offscreen, world_);
   optics_.fov = std::nullopt;
   scene_->setOptics(fov(), optics_.centred);
   pose_.eye = {0, 10};

@@ -21,6 +21,7 @@ struct Scene::Node {
   const Part* part = nullptr;
   Mat4 model = identity(), normal = identity(), inverseModel = identity();
   bool castsLamp = true, castsSun = true, visible = true;
+  bool world = false;  // in the world group: not picked, not turned, not ticked
   std::array<int, 3> layers{};
   int layerCount = 1;
   float density = 1;
@@ -119,7 +120,7 @@ double rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, c
 // Building
 
 Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette,
-             const std::map<std::string, Image>& textures, bool offscreen)
+             const std::map<std::string, Image>& textures, bool offscreen, const WorldDescription* world)
     : room_(room), palette_(palette), offscreen_(offscreen), stage_(palette.defaultTime) {
   lens_ = Lens{base, base, room.camera.center, room.camera.fov, false};
 
@@ -183,7 +184,8 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
       }
     }
   };
-  for (const auto& object : room.objects)
+  const Mat4 heading = headingMatrix(room.facing, room.origin);
+  auto build = [&](const RoomObject& object, bool inWorld) {
     for (const auto& part : object.parts) {
       resolve(part.face.layers);
       for (const auto& [_, layers] : part.face.variants) resolve(layers);
@@ -205,8 +207,14 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
         const Vec3 p = mesh.position(v);
         for (int i = 0; i < 3; ++i) node.boxMin[i] = std::min(node.boxMin[i], p[i]), node.boxMax[i] = std::max(node.boxMax[i], p[i]);
       }
+      node.world = inWorld;
+      if (inWorld) setNodeTransform(node, heading);
       nodes_.push_back(std::move(node));
     }
+  };
+  for (const auto& object : room.objects) build(object, false);
+  if (world)
+    for (const auto& object : world->objects) build(object, true);
   for (auto& node : nodes_) {
     const auto& layers = node.part->face.layers;
     node.layerCount = int(layers.size());
@@ -461,7 +469,7 @@ void Scene::tickClock(std::int64_t instantMs, double solarHour) {
   const double H = local.tm_hour, M = local.tm_min, S = local.tm_sec;
   for (auto& node : nodes_) {
     const auto* box = std::get_if<RoundedShape>(&node.part->shape);
-    if (!box || !box->dial) continue;
+    if (node.world || !box || !box->dial) continue;
     double f = 0;
     switch (box->dial->hand) {
       case DialHand::second: f = S / 60; break;
@@ -682,7 +690,7 @@ void Scene::turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, 
   const Vec3 p = toRenderer(pivot);
   const Mat4 m = translation(p) * rotation(toRenderer(axis), angle) * translation(-p);
   for (auto& node : nodes_)
-    if (std::find(ids.begin(), ids.end(), node.name) != ids.end()) setNodeTransform(node, m);
+    if (!node.world && std::find(ids.begin(), ids.end(), node.name) != ids.end()) setNodeTransform(node, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -698,7 +706,7 @@ Scene::Ray Scene::rayThrough(double x, double y) const {
 std::optional<Scene::Hit> Scene::nearestHit(const Ray& ray, bool namedOnly) const {
   std::optional<Hit> best;
   for (const auto& node : nodes_) {
-    if (!node.visible || (namedOnly && node.name.empty())) continue;
+    if (!node.visible || node.world || (namedOnly && node.name.empty())) continue;
     const Vec3 o = transformPoint(node.inverseModel, ray.origin);
     const Vec3 d = transformDirection(node.inverseModel, ray.dir);
     double t0, t1;

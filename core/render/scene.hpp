@@ -28,6 +28,7 @@
 #include "world/season.hpp"
 #include "world/sky.hpp"
 #include "world/weather_record.hpp"
+#include "world/world_description.hpp"
 
 namespace nook {
 
@@ -68,8 +69,9 @@ class Scene {
  public:
   // The palette pass draws into the context's own drawing buffer (a canvas), or with
   // `offscreen` into a target of the internal size that readScreen reads (headless hosts).
+  // The world's outside objects, when there is a world, are built under the heading transform.
   Scene(ImageSize base, const RoomDescription& room, const Palette& palette,
-        const std::map<std::string, Image>& textures, bool offscreen);
+        const std::map<std::string, Image>& textures, bool offscreen, const WorldDescription* world = nullptr);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;

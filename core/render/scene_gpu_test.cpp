@@ -238,6 +238,31 @@ TEST_F(SceneGpu, PickingAndLocate) {
   EXPECT_EQ(rig.scene->pick(0, 0), "room");
 }
 
+TEST_F(SceneGpu, WorldObjectsStandUnderTheHeadingAndAreNotPicked) {
+  // A north-facing room: the world's south (+z) lies behind the view, its north (−z) ahead.
+  const Palette palette = testPalette(1);
+  const auto room = schema::validate(roomDescriptionSchema(palette.lighting), parseJson(R"({"id":"t","name":"T",
+      "facing":0,"camera":{"fov":77.31961650818019,"center":[80,72]},"lights":{},
+      "objects":[{"id":"room","parts":[{"shape":"disc","center":[0,0],"y":500,"inner":0,"outer":1,
+                                         "face":{"layers":[{"color":"wall"}]}}]}]})"));
+  WorldDescription world;
+  world.objects.push_back(schema::validate(roomObjectSchema(), parseJson(R"({"id":"house","parts":[
+      {"shape":"quad","origin":[100,-100,-60],"u":[-200,0,0],"v":[0,200,0],"face":{"layers":[{"color":"box"}]}}]})")));
+  Scene scene(ImageSize{160, 144}, room, palette, {}, true, &world);
+  scene.setOptics(room.camera.fov, false);
+  scene.setView(Pose{{0, 0}, 0, 0, 0});
+  scene.setEnv(Environment{DayStage::day, {}, std::nullopt});
+  scene.render();
+  const Image image = scene.readScreen();
+  // The house (base 7) at ambient 1 shows level 1 of its colour at the centre of the view.
+  const auto table = buildColourTable(palette, DayStage::day, {}, 1);
+  const std::uint8_t* expected = &table[(1 * palette.bases.size() + 7) * 4];
+  const std::uint8_t* centre = &image.rgba[(72 * 160 + 80) * 4];
+  EXPECT_TRUE(std::equal(expected, expected + 4, centre)) << "the house fills the view";
+  EXPECT_FALSE(scene.pick(0, 0)) << "the world group is never picked";
+  EXPECT_TRUE(scene.locate("house"));
+}
+
 TEST_F(SceneGpu, MissingTexturesAndColoursFailTheBuild) {
   EXPECT_THROW(
       {
