@@ -274,8 +274,9 @@ void Scene::buildGpu() {
 }
 
 void Scene::contextLost() {
-  // The objects died with the context; dropping the handles without deleting is all there is.
-  if (gpu_) gpu_.release();  // NOLINT: intentionally leaked handles of a dead context
+  // Calls on a lost context do nothing, so releasing the objects now is safe and nothing of
+  // the dead context is touched after it is restored.
+  gpu_.reset();
 }
 
 void Scene::contextRestored() {

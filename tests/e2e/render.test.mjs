@@ -159,6 +159,10 @@ describe('renderer in the browser', () => {
     );
     assert.equal(drawn.signals.filter(({ kind }) => kind === 'rendered').length, 1);
     assert.ok(drawn.located, 'the picture is visible');
+    assert.ok(
+      drawn.afterRestore.every((value, i) => value === drawn.beforeLoss[i]),
+      'a restored context draws the same frame',
+    );
     assert.equal([drawn.width, drawn.height].join('x'), [native.width, native.height].join('x'));
 
     const differing = [];

@@ -41,6 +41,21 @@ window.drawFixture = async ({ room, at, env, frames }) => {
     times.push(performance.now() - start);
   }
   const figures = JSON.parse(view.figures());
+  // A lost context draws nothing; once restored, every GPU object is made again.
+  const canvas = document.querySelector('#room');
+  const lose = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+  const event = (name) => new Promise((resolve) => canvas.addEventListener(name, resolve, { once: true }));
+  const beforeLoss = Array.from(view.readPixels());
+  const lost = event('webglcontextlost');
+  lose.loseContext();
+  await lost;
+  // The browser decides whether a restore is allowed once the lost event has been dispatched.
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  view.frame(t + 1000 / 60);
+  const restored = event('webglcontextrestored');
+  lose.restoreContext();
+  await restored;
+  const afterRestore = Array.from(view.readPixels());
   const located = view.locate('picture');
   const missing = (() => {
     try {
@@ -61,6 +76,6 @@ window.drawFixture = async ({ room, at, env, frames }) => {
     }
   })();
   view.delete();
-  return { pixels, width, height, sizing, signals, errors, times, figures, located, missing, afterDispose };
+  return { pixels, beforeLoss, afterRestore, width, height, sizing, signals, errors, times, figures, located, missing, afterDispose };
 };
 document.documentElement.dataset.ready = 'yes';
