@@ -90,7 +90,11 @@ EMSCRIPTEN_BINDINGS(nook_content) {
       .function("forceLockedSwitches", &PageBundle::forceLockedSwitches)
       .function("newSavedGame", &PageBundle::newSavedGame)
       .function("readSavedGame", &PageBundle::readSavedGame)
-      .function("runScripts", &PageBundle::runScripts);
+      .function("runScripts", &PageBundle::runScripts)
+      .function("roomFacts", &PageBundle::roomFacts)
+      .function("worldFacts", &PageBundle::worldFacts)
+      .function("clickTargets", &PageBundle::clickTargets)
+      .function("presetClock", &PageBundle::presetClock);
   emscripten::class_<PageBundleLoader>("BundleLoader")
       .constructor<const std::string&>()
       .function("pending", &PageBundleLoader::pending)

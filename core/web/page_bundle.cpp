@@ -4,6 +4,8 @@
 #include "game/room_scripts.hpp"
 #include "game/saved_game.hpp"
 #include "web/page_errors.hpp"
+#include "world/clock.hpp"
+#include "world/world_description.hpp"
 
 namespace nook::web {
 
@@ -61,6 +63,45 @@ std::string PageBundle::runScripts(const std::string& room, const std::string& t
     const auto t = schema::validate(scriptTriggerSchema(), parseJson(trigger));
     return scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseJson(saved))).dump();
   });
+}
+
+std::string PageBundle::roomFacts(const std::string& room) const {
+  const RoomDescription* description = bundle_->rooms.find(room);
+  if (!description) return "null";
+  Json lights = Json::array();
+  for (const auto& [id, _] : description->lights) lights.push_back(id);
+  return Json{{"lights", std::move(lights)}, {"fov", schema::numberToJson(description->camera.fov)}}.dump();
+}
+
+std::string PageBundle::worldFacts() const {
+  Json seasons = Json::array(), labels = Json::object(), presets = Json::object();
+  if (bundle_->world) {
+    for (const auto& season : bundle_->world->seasons) {
+      seasons.push_back(season.name);
+      if (season.label) labels[season.name] = types::text().write(*season.label);
+    }
+    for (const auto& [name, preset] : bundle_->world->weather.presets)
+      presets[name] = weatherRecordSchema().write(preset.weather);
+  }
+  return Json{{"seasons", std::move(seasons)}, {"seasonLabels", std::move(labels)}, {"presets", std::move(presets)}}
+      .dump();
+}
+
+std::string PageBundle::clickTargets(const std::string& room, const std::string& object) const {
+  Json out{{"light", nullptr}, {"switch", nullptr}};
+  if (const RoomDescription* description = bundle_->rooms.find(room)) {
+    if (const auto* light = lightToggledBy(*description, object)) out["light"] = light->first;
+    if (const auto* toggled = switchToggledBy(*description, object)) out["switch"] = toggled->first;
+  }
+  return out.dump();
+}
+
+emscripten::val PageBundle::presetClock(const std::string& preset, double nowMs) const {
+  const TimePreset* p = findTimePreset(preset);
+  if (!p) return emscripten::val::null();
+  const Location where = bundle_->world ? bundle_->world->location : fallbackLocation();
+  const auto instant = presetInstant(static_cast<Millis>(nowMs), *p, where);
+  return instant ? emscripten::val(static_cast<double>(*instant)) : emscripten::val::null();
 }
 
 }  // namespace nook::web

@@ -25,6 +25,16 @@ class PageBundle {
   std::string readSavedGame(const emscripten::val& stored) const;
   std::string runScripts(const std::string& room, const std::string& trigger, const std::string& saved) const;
 
+  // What the game view asks of the bundle besides its rules, each as JSON text.
+  // { lights: [id...], fov } for a room, or "null" when the bundle has no such room.
+  std::string roomFacts(const std::string& room) const;
+  // { seasons: [name...], seasonLabels: { name: text }, presets: { name: weather record } }
+  std::string worldFacts() const;
+  // { light: id | null, switch: id | null }: what clicking the object operates.
+  std::string clickTargets(const std::string& room, const std::string& object) const;
+  // The instant (ms) the clock shows for a time preset today, or null for the real time.
+  emscripten::val presetClock(const std::string& preset, double nowMs) const;
+
   const std::shared_ptr<const LoadedBundle>& bundle() const { return bundle_; }
 
  private:

@@ -39,6 +39,14 @@ export interface Bundle {
    * text); the JSON text of ScriptRun. The given saved game is never changed.
    */
   runScripts(room: string, trigger: string, saved: string): string;
+  /** JSON text of `{ lights: string[], fov: number }` for a room, or "null" when it is missing. */
+  roomFacts(room: string): string;
+  /** JSON text of `{ seasons, seasonLabels, presets }` (presets: name → weather record, in key order). */
+  worldFacts(): string;
+  /** JSON text of `{ light: string | null, switch: string | null }`: what clicking the object operates. */
+  clickTargets(room: string, object: string): string;
+  /** The instant (ms since the epoch) the clock shows for a time preset today; null for `now`. */
+  presetClock(preset: string, nowMs: number): number | null;
   delete(): void;
 }
 

@@ -3,7 +3,7 @@
 // operates, and the clock of a time preset. The core decides all of these.
 import type { LocalisableText } from '../core/nook-core';
 import type { LoadedBundle } from '../content/load-bundle';
-import { defaultSettings, type TimePreset, type WeatherRecord } from './settings-store';
+import type { TimePreset, WeatherRecord } from './settings-store';
 
 export interface RoomFacts {
   /** The ids of the room's lights, in file order. */
@@ -37,23 +37,15 @@ export interface BundleFacts {
   presetClock(room: string, preset: TimePreset, now: number): number | null;
 }
 
-/**
- * The facts of a loaded bundle, as far as the core's bindings give them yet: the rooms and
- * their lights (from the core's default settings, which list every lamp in file order). The
- * world, click targets and time presets answer as a bundle without them would.
- */
+/** The facts of a loaded bundle, as the core decides them. */
 export function bundleFacts(bundle: LoadedBundle): BundleFacts {
-  const rooms = new Set(bundle.summary.rooms);
-  let lightsByRoom: Record<string, Record<string, boolean>> | undefined;
+  const core = bundle.core;
+  let world: WorldFacts | undefined;
   return {
-    room(id) {
-      if (!rooms.has(id)) return null;
-      lightsByRoom ??= defaultSettings(bundle.core).lights;
-      return { lights: Object.keys(lightsByRoom[id] ?? {}), fov: 0 };
-    },
-    world: () => ({ seasons: [], seasonLabels: {}, presets: {} }),
+    room: (id) => JSON.parse(core.roomFacts(id)) as RoomFacts | null,
+    world: () => (world ??= JSON.parse(core.worldFacts()) as WorldFacts),
     routines: () => [],
-    clickTargets: () => ({ light: null, switch: null }),
-    presetClock: () => null,
+    clickTargets: (room, object) => JSON.parse(core.clickTargets(room, object)) as ClickTargets,
+    presetClock: (_room, preset, now) => core.presetClock(preset, now),
   };
 }

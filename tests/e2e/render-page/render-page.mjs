@@ -49,12 +49,19 @@ window.drawFixture = async ({ room, at, env, frames }) => {
   const lost = event('webglcontextlost');
   lose.loseContext();
   await lost;
-  // The browser decides whether a restore is allowed once the lost event has been dispatched.
-  await new Promise((resolve) => setTimeout(resolve, 0));
+  // The browser allows a restore only some time after the lost event has been dispatched, and
+  // ignores a request made before that: ask again until it takes, and give up with an error
+  // rather than wait forever.
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  await sleep(0);
   view.frame(t + 1000 / 60);
-  const restored = event('webglcontextrestored');
-  lose.restoreContext();
-  await restored;
+  let isRestored = false;
+  const restored = event('webglcontextrestored').then(() => (isRestored = true));
+  for (let attempt = 0; attempt < 100 && !isRestored; attempt += 1) {
+    lose.restoreContext();
+    await Promise.race([restored, sleep(50)]);
+  }
+  if (!isRestored) throw new Error('the lost context was never restored');
   const afterRestore = Array.from(view.readPixels());
   const located = view.locate('picture');
   const missing = (() => {
