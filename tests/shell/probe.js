@@ -12,8 +12,12 @@
       (error) => ({ ok: false, error }),
     );
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const until = async (predicate, ms) => {
-    for (const end = Date.now() + ms; Date.now() < end; await sleep(25)) if (predicate()) return true;
+  // Polls `predicate` for up to `ms`, running `step` (which may be asynchronous) before each look.
+  const until = async (predicate, ms, step = () => {}) => {
+    for (const end = Date.now() + ms; Date.now() < end; await sleep(25)) {
+      await step();
+      if (predicate()) return true;
+    }
     return predicate();
   };
   const bundleState = () => document.documentElement.dataset.bundle;
@@ -86,6 +90,20 @@
     check('page served from the app origin', location.href === 'nook://app/game/index.html', location.href);
     await until(bundleState, 30000);
     check('game page started with its carried bundle', bundleState() === 'loaded', bundleState());
+    // The page's own platform bridge (its native variant) stores the saved game after the first
+    // room's scripts have run.
+    let saved = { ok: false };
+    await until(() => saved.ok && typeof saved.value === 'string', 5000, async () => {
+      saved = await attempt('plugin:store|get', { path: 'game.json', key: 'nook.save' });
+    });
+    const savedRoom = (() => {
+      try {
+        return JSON.parse(saved.value).room;
+      } catch {
+        return null;
+      }
+    })();
+    check('the game page saved its game through the native store', savedRoom === 'nook', saved);
 
     const response = await fetch('/game/index.html');
     const policy = response.headers.get('content-security-policy') ?? '';
