@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/test_temp_dir.hpp"
+
 #include <fstream>
 
 #include "cli/bundle_dir.hpp"
@@ -11,16 +13,7 @@ namespace nook::cli {
 namespace {
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("nook-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using test::TempDir;
 
 void writeText(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

@@ -1,6 +1,8 @@
 // publish: the static tree a content server serves.
 #include <gtest/gtest.h>
 
+#include "cli/test_temp_dir.hpp"
+
 #include <fstream>
 
 #include "cli/bundle_dir.hpp"
@@ -13,16 +15,7 @@ namespace nook::cli {
 namespace {
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("nook-publish-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using test::TempDir;
 
 TEST(Publish, WritesTheAnswerAndEveryFileByDigest) {
   TempDir dir;
