@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <optional>
+#include <utility>
 
 #include "world/sky.hpp"
 
@@ -109,18 +110,21 @@ const Season* seasonAt(Millis t, double latitude, std::span<const Season> season
 
 Millis seasonDate(Millis t, double latitude, std::span<const Season> seasons, std::string_view name) {
   if (const Season* now = seasonAt(t, latitude, seasons); !now || now->name == name) return t;
-  std::vector<const Season*> order;
-  order.reserve(seasons.size());
-  for (const Season& s : seasons) {
-    auto at = order.begin();
-    while (at != order.end() && dayIndex((*at)->from) <= dayIndex(s.from)) ++at;
-    order.insert(at, &s);
+  // In the order of starts (ties in file order), the first season of that name and the one after
+  // it, wrapping to the first: found without building the order, as this runs every frame.
+  using Key = std::pair<int, std::size_t>;
+  auto key = [&](std::size_t i) { return Key{dayIndex(seasons[i].from), i}; };
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < seasons.size(); ++i)
+    if (seasons[i].name == name && (!found || key(i) < key(*found))) found = i;
+  if (!found) return t;
+  std::optional<std::size_t> after, first;
+  for (std::size_t i = 0; i < seasons.size(); ++i) {
+    if (!first || key(i) < key(*first)) first = i;
+    if (key(*found) < key(i) && (!after || key(i) < key(*after))) after = i;
   }
-  std::size_t k = 0;
-  while (k < order.size() && order[k]->name != name) ++k;
-  if (k == order.size()) return t;
-  const Season& o = *order[k];
-  const Season& next = *order[(k + 1) % order.size()];
+  const Season& o = seasons[*found];
+  const Season& next = seasons[after.value_or(*first)];
 
   const int year = utcDateOf(t).year;
   const Millis lower = utcMidnight(year, o.from.month, o.from.day);
