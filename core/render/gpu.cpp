@@ -1,5 +1,6 @@
 #include "render/gpu.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/error.hpp"
@@ -18,7 +19,9 @@ constexpr std::array<const char*, static_cast<int>(U::count)> kNames = {
     "uPlayerOn", "uPlayerCenter", "uPlayerDir", "uPlayerSide", "uPlayerA", "uPlayerB",
     "uLitWindow", "uGlassIndex", "uWindowClock", "uWindowShare",
     "uLamp", "uIndex", "uColour",
-    "uGbuffer", "uLut", "uResolution", "uBases", "uEdge", "uSoft", "uDeep", "uDeepBelow", "uFog", "uFogIndex"};
+    "uGbuffer", "uLut", "uResolution", "uBases", "uEdge", "uSoft", "uDeep", "uDeepBelow", "uFog", "uFogIndex",
+    "uTop", "uHigh", "uMid", "uHaze", "uLow", "uSun", "uMoon", "uStar", "uCloud", "uCloudShade", "uCloudDark",
+    "uMoonDir", "uMoonLit", "uStars", "uCover", "uCloudType", "uCloudOffset"};
 
 GLuint compile(const std::string& label, GLenum kind, const std::string& source) {
   GLuint shader = glCreateShader(kind);
@@ -59,6 +62,7 @@ Program::Program(std::string label, const std::string& vertex, const std::string
   glBindAttribLocation(id_, 2, "uv");
   glBindAttribLocation(id_, 3, "bary");
   glBindAttribLocation(id_, 4, "aSeed");
+  glBindAttribLocation(id_, 5, "instanceMatrix");  // a mat4: slots 5 to 8
   glLinkProgram(id_);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -107,6 +111,7 @@ void set(const Program& p, U u, const Mat4& m) {
   for (int i = 0; i < 16; ++i) f[i] = float(m[i]);
   glUniformMatrix4fv(p[u], 1, GL_FALSE, f);
 }
+void set(const Program& p, U u, float x, float y) { glUniform2f(p[u], x, y); }
 void setMat3(const Program& p, U u, const Mat4& m) {
   const float f[9] = {float(m[0]), float(m[1]), float(m[2]), float(m[4]), float(m[5]),
                       float(m[6]), float(m[8]), float(m[9]), float(m[10])};
@@ -115,11 +120,12 @@ void setMat3(const Program& p, U u, const Mat4& m) {
 
 // ---------------------------------------------------------------------------------------------
 
-Mesh::Mesh(std::string label, const MeshData& data) : label_(std::move(label)) {
-  glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
-  glGenBuffers(1, &vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+namespace {
+// The one vertex layout into the bound vertex array, from a new buffer.
+GLuint uploadVertices(const MeshData& data) {
+  GLuint vbo = 0;
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(float)), data.vertices.data(), GL_STATIC_DRAW);
   const GLsizei stride = kVertexFloats * sizeof(float);
   const int sizes[5] = {3, 3, 2, 3, 1};
@@ -130,6 +136,14 @@ Mesh::Mesh(std::string label, const MeshData& data) : label_(std::move(label)) {
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset * sizeof(float))));
     offset += sizes[slot];
   }
+  return vbo;
+}
+}  // namespace
+
+Mesh::Mesh(std::string label, const MeshData& data) : label_(std::move(label)) {
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  vbo_ = uploadVertices(data);
   indexed_ = !data.indices.empty();
   if (indexed_) {
     glGenBuffers(1, &ibo_);
@@ -165,6 +179,54 @@ void Mesh::draw() const {
   glBindVertexArray(vao_);
   if (indexed_) glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
   else glDrawArrays(GL_TRIANGLES, 0, count_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+InstancedMesh::InstancedMesh(std::string label, const MeshData& data, int capacity)
+    : label_(std::move(label)), count_(GLsizei(data.vertexCount())), capacity_(capacity) {
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  vbo_ = uploadVertices(data);
+  glGenBuffers(1, &instances_);
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(std::max(capacity, 1)) * 16 * sizeof(float)), nullptr,
+               GL_DYNAMIC_DRAW);
+  for (GLuint column = 0; column < 4; ++column) {
+    glEnableVertexAttribArray(5 + column);
+    glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(column * 4 * sizeof(float))));
+    glVertexAttribDivisor(5 + column, 1);
+  }
+  glBindVertexArray(0);
+}
+InstancedMesh::InstancedMesh(InstancedMesh&& o) noexcept
+    : label_(std::move(o.label_)), vao_(std::exchange(o.vao_, 0)), vbo_(std::exchange(o.vbo_, 0)),
+      instances_(std::exchange(o.instances_, 0)), count_(o.count_), instanceCount_(o.instanceCount_),
+      capacity_(o.capacity_) {}
+InstancedMesh& InstancedMesh::operator=(InstancedMesh&& o) noexcept {
+  if (this != &o) {
+    this->~InstancedMesh();
+    new (this) InstancedMesh(std::move(o));
+  }
+  return *this;
+}
+InstancedMesh::~InstancedMesh() {
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (instances_) glDeleteBuffers(1, &instances_);
+  vao_ = vbo_ = instances_ = 0;
+}
+void InstancedMesh::update(const float* matrices, int count) {
+  instanceCount_ = GLsizei(std::clamp(count, 0, capacity_));
+  if (instanceCount_ == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(std::size_t(instanceCount_) * 16 * sizeof(float)), matrices);
+}
+void InstancedMesh::draw() const {
+  if (count_ == 0 || instanceCount_ == 0) return;
+  glBindVertexArray(vao_);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, count_, instanceCount_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,8 @@ enum class U : int {
   litWindow, glassIndex, windowClock, windowShare,
   lamp, index, colour,
   gbuffer, lut, resolution, bases, edge, soft, deep, deepBelow, fog, fogIndex,
+  skyTop, skyHigh, skyMid, skyHaze, skyLow, skySun, skyMoon, skyStar, cloud, cloudShade, cloudDark,
+  moonDir, moonLit, stars, cover, cloudType, cloudOffset,
   count
 };
 
@@ -57,6 +59,7 @@ void set(const Program& p, U u, int x);
 void set(const Program& p, U u, const Vec3& v);
 void set(const Program& p, U u, const Mat4& m);
 void setMat3(const Program& p, U u, const Mat4& m);  // the upper-left 3 × 3
+void set(const Program& p, U u, float x, float y);
 
 class Mesh {
  public:
@@ -74,6 +77,30 @@ class Mesh {
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLsizei count_ = 0;
   bool indexed_ = false;
+};
+
+// A small mesh drawn once per instance, each instance placed by its own matrix (the attribute
+// `instanceMatrix`). The instance buffer is sized once, at its greatest count; per frame only
+// its contents change.
+class InstancedMesh {
+ public:
+  InstancedMesh() = default;
+  InstancedMesh(std::string label, const MeshData& data, int capacity);
+  InstancedMesh(InstancedMesh&& other) noexcept;
+  InstancedMesh& operator=(InstancedMesh&& other) noexcept;
+  InstancedMesh(const InstancedMesh&) = delete;
+  InstancedMesh& operator=(const InstancedMesh&) = delete;
+  ~InstancedMesh();
+  // 16 floats per instance, column-major; at most the capacity.
+  void update(const float* matrices, int count);
+  void draw() const;
+  int capacity() const { return capacity_; }
+
+ private:
+  std::string label_;
+  GLuint vao_ = 0, vbo_ = 0, instances_ = 0;
+  GLsizei count_ = 0, instanceCount_ = 0;
+  int capacity_ = 0;
 };
 
 class Texture {
