@@ -31,8 +31,11 @@ struct Scene::Node {
 };
 
 struct Scene::Gpu {
-  gpu::Program object, lampDepth, sunDepth, mask, palette, flat;
+  gpu::Program object, lampDepth, sunDepth, mask, palette, flat, sky;
   std::vector<gpu::Mesh> meshes;
+  gpu::Mesh dome;
+  std::vector<gpu::InstancedMesh> leaves;  // by leaf colour
+  gpu::InstancedMesh rain, snow;
   gpu::Mesh screenTriangle;
   std::vector<gpu::Texture> textures;
   gpu::Texture lut;
@@ -121,7 +124,12 @@ double rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, c
 
 Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette,
              const std::map<std::string, Image>& textures, bool offscreen, const WorldDescription* world)
-    : room_(room), palette_(palette), offscreen_(offscreen), stage_(palette.defaultTime) {
+    : room_(room),
+      palette_(palette),
+      offscreen_(offscreen),
+      stage_(palette.defaultTime),
+      dome_(palette),
+      particles_(leafEmitters(room, world)) {
   lens_ = Lens{base, base, room.camera.center, room.camera.fov, false};
 
   std::size_t slot = 0;
@@ -222,6 +230,18 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
   }
 
   projection_ = projectionOf(lens_);
+  skySphere_ = buildSkySphere();
+  leafQuad_ = buildLeafQuad();
+  rainQuad_ = buildDropQuad(Precip::rain);
+  snowQuad_ = buildDropQuad(Precip::snow);
+  auto flatIndex = [&](const std::string& name) {
+    const auto i = name.empty() ? std::nullopt : palette.indexOf(name);
+    return i ? float(*i) / 255 : 0.f;
+  };
+  for (const auto& colour : particles_.leafColours()) leafIndex_.push_back(flatIndex(colour));
+  rainIndex_ = flatIndex("rain");
+  snowIndex_ = flatIndex("snow");
+
   setView(Pose{{0, 10}, 0, 0, 0});
   lut_ = buildColourTable(palette_, stage_, {}, 1);
   lutKey_ = LutKey{stage_, false, {}};
@@ -247,7 +267,13 @@ void Scene::buildGpu() {
   g->mask = gpu::Program("id mask", programText({lamp_depth_vertex}), programText({mask_fragment}));
   g->palette = gpu::Program("palette", programText({palette_vertex}), programText({palette_fragment}));
   g->flat = gpu::Program("flat", programText({flat_vertex}), programText({flat_fragment}));
+  g->sky = gpu::Program("sky", programText({sky_vertex}), programText({sky_fragment}));
   for (std::size_t i = 0; i < meshData_.size(); ++i) g->meshes.emplace_back(nodes_[i].name, meshData_[i]);
+  g->dome = gpu::Mesh("sky dome", skySphere_);
+  for (const auto& colour : particles_.leafColours())
+    g->leaves.emplace_back("leaves " + colour, leafQuad_, particles_.leafCapacity());
+  g->rain = gpu::InstancedMesh("rain", rainQuad_, precipKind(Precip::rain).count);
+  g->snow = gpu::InstancedMesh("snow", snowQuad_, precipKind(Precip::snow).count);
   MeshData triangle;
   for (const auto& [x, y] : {std::pair{-1.f, -1.f}, {3.f, -1.f}, {-1.f, 3.f}})
     triangle.vertices.insert(triangle.vertices.end(), {x, y, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0});
@@ -270,6 +296,7 @@ void Scene::buildGpu() {
   for (auto& cube : g->lampMaps)
     for (int f = 0; f < 6; ++f) cube.bindFace(f), clearWhite();
   gpu_ = std::move(g);
+  particlesChanged_ = true;
   ++version_;
 }
 
@@ -499,6 +526,23 @@ void Scene::setPlayerShadow(const std::optional<PlayerShadow>& v) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Leaves and precipitation
+
+void Scene::tickLeaves(double dt) {
+  const Precip kind = weather_ ? weather_->precip : Precip::none;
+  const double intensity = weather_ ? weather_->intensity : 0;
+  particles_.step(dt, wind_, falling_, kind, intensity, sharedRandom());
+  dome_.drift(wind_, dt);
+  particlesChanged_ = true;
+}
+
+void Scene::clearLeaves() {
+  particles_.clear();
+  dome_.still();
+  particlesChanged_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // View and size
 
 Vec3 Scene::setView(const Pose& pose) {
@@ -547,6 +591,7 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   glClearColor(0, 0, 1, 1);
   glClearDepthf(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawSky();
   auto& p = g.object;
   p.use();
   uploadShared(p);
@@ -563,6 +608,69 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
     gpu::set(p, U::layerCount, float(node.layerCount));
     for (int i = 0; i < 3; ++i) g.textures[node.layers[i]].bind(i);
     g.meshes[node.mesh].draw();
+  }
+  drawParticles();
+}
+
+// First, behind everything: the dome writes no depth, so whatever follows covers it.
+void Scene::drawSky() {
+  auto& p = gpu_->sky;
+  if (sky_) dome_.update(&*sky_, palette_.time(stage_).stars, cameraPosition_, weather_ ? &*weather_ : nullptr);
+  else dome_.update(nullptr, false, cameraPosition_, nullptr);
+  const SkyUniforms& u = dome_.uniforms();
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  p.use();
+  uploadShared(p);
+  gpu::set(p, U::modelMatrix, translation(u.position));
+  gpu::set(p, U::skyTop, u.top);
+  gpu::set(p, U::skyHigh, u.high);
+  gpu::set(p, U::skyMid, u.mid);
+  gpu::set(p, U::skyHaze, u.haze);
+  gpu::set(p, U::skyLow, u.low);
+  gpu::set(p, U::skySun, u.sun);
+  gpu::set(p, U::skyMoon, u.moon);
+  gpu::set(p, U::skyStar, u.star);
+  gpu::set(p, U::cloud, u.cloud);
+  gpu::set(p, U::cloudShade, u.cloudShade);
+  gpu::set(p, U::cloudDark, u.cloudDark);
+  gpu::set(p, U::sunDir, u.sunDir);
+  gpu::set(p, U::moonDir, u.moonDir);
+  gpu::set(p, U::moonLit, u.moonLit);
+  gpu::set(p, U::stars, u.stars);
+  gpu::set(p, U::cover, u.cover);
+  gpu::set(p, U::cloudType, u.cloudType);
+  gpu::set(p, U::cloudOffset, float(u.cloudOffset[0]), float(u.cloudOffset[1]));
+  gpu_->dome.draw();
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+}
+
+void Scene::drawParticles() {
+  auto& g = *gpu_;
+  if (particlesChanged_) {
+    particlesChanged_ = false;
+    for (std::size_t i = 0; i < g.leaves.size(); ++i)
+      g.leaves[i].update(particles_.leafInstances(i), particles_.leafCount(i));
+    g.rain.update(particles_.dropInstances(Precip::rain), particles_.dropCount(Precip::rain));
+    g.snow.update(particles_.dropInstances(Precip::snow), particles_.dropCount(Precip::snow));
+  }
+  auto& p = g.flat;
+  p.use();
+  uploadShared(p);
+  gpu::set(p, U::modelMatrix, identity());
+  for (std::size_t i = 0; i < g.leaves.size(); ++i) {
+    if (particles_.leafCount(i) == 0) continue;
+    gpu::set(p, U::index, leafIndex_[i]);
+    g.leaves[i].draw();
+  }
+  if (particles_.dropCount(Precip::rain) > 0) {
+    gpu::set(p, U::index, rainIndex_);
+    g.rain.draw();
+  }
+  if (particles_.dropCount(Precip::snow) > 0) {
+    gpu::set(p, U::index, snowIndex_);
+    g.snow.draw();
   }
 }
 
@@ -607,8 +715,13 @@ SceneFigures Scene::figures() const {
   f.meshes = nodes_.size();
   for (const auto& node : nodes_)
     if (node.visible) f.trianglesPerFrame += meshData_[node.mesh].triangleCount(), ++f.drawsPerFrame;
-  f.trianglesPerFrame += 1;
-  f.drawsPerFrame += 1;
+  // The sky dome, the particles that are drawn, the palette pass.
+  f.trianglesPerFrame += skySphere_.triangleCount() + 1;
+  f.drawsPerFrame += 2;
+  for (std::size_t i = 0; i < particles_.leafColours().size(); ++i)
+    if (const int n = particles_.leafCount(i)) f.trianglesPerFrame += 2 * std::size_t(n), ++f.drawsPerFrame;
+  for (Precip kind : {Precip::rain, Precip::snow})
+    if (const int n = particles_.dropCount(kind)) f.trianglesPerFrame += 2 * std::size_t(n), ++f.drawsPerFrame;
   return f;
 }
 

@@ -5,7 +5,8 @@
 // environment record, the sky, the season and the weather, and draws one frame when asked.
 //
 // Sections (scene.cpp): building, GPU objects, uniforms, environment/sky/season/weather,
-// clock and wind, view and size, drawing, shadow maps, turning, picking and locate.
+// clock and wind, leaves and precipitation, view and size, drawing, shadow maps, turning,
+// picking and locate.
 //
 // Every GPU object is made from data the scene keeps, so a lost context is made good by
 // building them again. Nothing is allocated per frame.
@@ -23,6 +24,8 @@
 #include "render/geometry.hpp"
 #include "render/gl.hpp"
 #include "render/gpu.hpp"
+#include "render/particles.hpp"
+#include "render/sky_dome.hpp"
 #include "room/room_description.hpp"
 #include "view/projection.hpp"
 #include "world/season.hpp"
@@ -82,6 +85,11 @@ class Scene {
   void setWeather(const WeatherRecord& weather, const Environment& env);
   void setWind(const Vec3& windRoom, double windClock);
   void tickClock(std::int64_t instantMs, double solarHour);
+  // Advances the falling leaves and the rain or snow by dt seconds and drifts the clouds, all
+  // with the wind of the last setWind.
+  void tickLeaves(double dt);
+  // Removes every leaf and drop and sets the clouds' drift back.
+  void clearLeaves();
   void setPlayerShadow(const std::optional<PlayerShadow>& shadow);
   // Places the camera; returns its position in room coordinates.
   Vec3 setView(const Pose& pose);
@@ -111,6 +119,8 @@ class Scene {
   Image readScreen() const;
   SceneFigures figures() const;
   DayStage stage() const { return stage_; }
+  const Particles& particles() const { return particles_; }
+  const SkyDome& skyDome() const { return dome_; }
 
  private:
   struct Node;
@@ -129,6 +139,8 @@ class Scene {
   void drawLampMaps();
   void drawSunMap();
   void drawGbufferInto(GLuint framebuffer, int width, int height);
+  void drawSky();
+  void drawParticles();
   void uploadShared(gpu::Program& program);
   void rebindFaces();
   Ray rayThrough(double x, double y) const;
@@ -150,6 +162,9 @@ class Scene {
   std::vector<TextureSource> textures_;
   std::map<std::string, int> textureIndex_;
   std::vector<std::uint8_t> lut_;
+  MeshData skySphere_, leafQuad_, rainQuad_, snowQuad_;
+  std::vector<float> leafIndex_;  // by leaf colour: palette index / 255
+  float rainIndex_ = 0, snowIndex_ = 0;
 
   // Lighting slots.
   struct Slot {
@@ -184,6 +199,9 @@ class Scene {
     bool operator==(const LutKey&) const = default;
   };
   std::optional<LutKey> lutKey_;
+  SkyDome dome_;
+  Particles particles_;
+  bool particlesChanged_ = true;  // the instances wait to be uploaded
 
   // The shared uniform set, renderer frame; `version_` tells programs when to upload again.
   struct Shared {
