@@ -94,7 +94,10 @@ void RoomView::frame(double t) {
 }
 
 void RoomView::step(double dt) {
-  if (!paused_) windClock_ += dt;
+  if (!paused_) {
+    windClock_ += dt;
+    scene_->tickLeaves(dt);
+  }
   // Turning switches; the look-closer view, the view's turn, walking and the cat join with
   // their own parts of the room view.
   for (const auto& turned : turner_->step(dt)) signal(Json{{"kind", "turned"}, {"id", turned.id}, {"open", turned.open}});
@@ -258,7 +261,10 @@ Millis RoomView::calendar() const {
 
 void RoomView::pause(bool on) {
   paused_ = on;
-  if (on) windClock_ = 0;
+  if (on) {
+    windClock_ = 0;
+    scene_->clearLeaves();
+  }
 }
 
 void RoomView::setTimeScale(double factor) {

@@ -1,5 +1,6 @@
-// The room view's frames on the fixture room, headless: frame steps allocate nothing, and the
-// signals of creation, the first frame and a switch's turn come out as the frame loop says.
+// The room view's frames on the fixture room, headless: frame steps allocate nothing, the
+// signals of creation, the first frame and a switch's turn come out as the frame loop says, and
+// the clock, season, weather and pause commands reach the drawing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,8 +58,18 @@ struct Frames : ::testing::Test {
 
 TEST_F(Frames, AFrameAllocatesNothing) {
   view.resize(800, 720);
+  // With leaves falling and rain, so the particles' steps and instances are counted too.
+  view.setSeason("autumn");
+  WeatherRecord rain;
+  rain.cover = 0.9;
+  rain.clouds = CloudKind::stratus;
+  rain.precip = Precip::rain;
+  rain.intensity = 0.8;
+  view.setWeather(rain);
   double t = 0;
   for (int i = 0; i < 5; ++i) view.frame(t += 16);
+  ASSERT_FALSE(view.scene().particles().leaves().empty());
+  ASSERT_FALSE(view.scene().particles().drops().empty());
   const long before = allocations.load();
   for (int i = 0; i < 60; ++i) view.frame(t += 16);
   EXPECT_EQ(allocations.load() - before, 0) << "allocations in 60 frames";
@@ -89,6 +100,77 @@ TEST_F(Frames, SignalsOfCreationTheFirstFrameAndATurn) {
   EXPECT_EQ(count("turned"), 1);
   EXPECT_EQ(signals.back(), parseJson(R"({"kind":"turned","id":"cabinet","open":true})"));
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Frames, ClockSeasonAndWeatherCommandsAndTheirSignals) {
+  auto last = [&](const char* kind) {
+    for (auto it = signals.rbegin(); it != signals.rend(); ++it)
+      if ((*it)["kind"] == kind) return *it;
+    return Json();
+  };
+  view.frame(0);
+  EXPECT_EQ(last("season"), parseJson(R"({"kind":"season","name":"summer"})"));
+  EXPECT_EQ(view.now(), 1718999999000);
+
+  view.setSeason("autumn");
+  EXPECT_EQ(last("season")["name"], "autumn");
+  EXPECT_EQ(view.season(), "autumn");
+  const auto world = schema::validate(worldDescriptionSchema(), shipped("world.json"));
+  const Season* shown = seasonAt(view.calendar(), world.location.latitude, world.seasons);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->name, "autumn") << "the calendar moves into the chosen season";
+  view.setSeason(std::nullopt);
+  EXPECT_EQ(last("season")["name"], "summer");
+  EXPECT_EQ(view.calendar(), view.now());
+
+  const Millis noon = 1718967600000;  // 2024-06-21T11:00:00Z
+  view.setClock(noon);
+  EXPECT_EQ(view.now(), noon);
+  EXPECT_EQ(view.stage(), DayStage::day);
+  EXPECT_EQ(last("env")["time"], "day");
+
+  WeatherRecord snow;
+  snow.cover = 0.7;
+  snow.clouds = CloudKind::cirrus;
+  snow.precip = Precip::snow;
+  snow.intensity = 0.5;
+  view.setWeather(snow);
+  EXPECT_EQ(last("weather"), parseJson(R"({"kind":"weather","precip":"snow","clouds":"cirrus"})"));
+  EXPECT_EQ(view.weather().precip, Precip::snow);
+  EXPECT_TRUE(view.weather().temperature) << "a record without a temperature keeps the live one";
+  const auto weatherSignals = [&] {
+    return std::count_if(signals.begin(), signals.end(), [](const Json& s) { return s["kind"] == "weather"; });
+  };
+  const auto before = weatherSignals();
+  view.setWind(Wind{7, 90});
+  EXPECT_EQ(view.wind(), (Wind{7, 90}));
+  EXPECT_EQ(weatherSignals(), before) << "a wind alone is no noticeable change";
+  view.setWeather(std::nullopt);
+  EXPECT_EQ(weatherSignals(), before + 1) << "dropping the override applies the live weather again";
+  EXPECT_NE(view.wind(), (Wind{7, 90}));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Frames, PauseClearsTheLeavesAndDropsAndHoldsThem) {
+  view.setSeason("autumn");
+  WeatherRecord rain;
+  rain.precip = Precip::rain;
+  rain.intensity = 1;
+  view.setWeather(rain);
+  double t = 0;
+  for (int i = 0; i < 3; ++i) view.frame(t += 16);
+  const auto& particles = view.scene().particles();
+  EXPECT_EQ(particles.drops().size(), 420u);
+  EXPECT_FALSE(particles.leaves().empty());
+  view.pause(true);
+  EXPECT_TRUE(particles.drops().empty());
+  EXPECT_TRUE(particles.leaves().empty());
+  for (int i = 0; i < 3; ++i) view.frame(t += 16);
+  EXPECT_TRUE(particles.drops().empty()) << "nothing falls while paused";
+  view.pause(false);
+  view.frame(t += 16);
+  EXPECT_EQ(particles.drops().size(), 420u);
+  EXPECT_FALSE(particles.leaves().empty());
 }
 
 TEST_F(Frames, MissingRoomAndBadCommands) {
