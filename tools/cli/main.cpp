@@ -37,7 +37,8 @@ int usage() {
                "  nook-cli bench frame --bundle <dir> --room <id> [render options] [--frames n]\n"
                "  nook-cli render --bundle <dir> --room <id> [--at <ISO time>] [--eye x,z] [--height h]\n"
                "                  [--yaw deg] [--pitch deg] [--size WxH] [--lights id,id] [--fov deg]\n"
-               "                  [--scale k] --out <file.png>\n";
+               "                  [--weather <preset>] [--season <name>] [--seconds s] [--scale k]\n"
+               "                  --out <file.png>\n";
   return nook::cli::kUsage;
 }
 

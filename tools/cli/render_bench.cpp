@@ -50,6 +50,7 @@ int benchFrameCommand(const Args& a) {
     RoomView view(bundle, r.room, environmentFor(*room, r.lights), host, true);
     if (r.size) view.scene().resize(r.size->width, r.size->height);
     view.setPose(r.pose);
+    applyWorldChoices(view, *bundle, r);
     view.draw();
     glFinish();
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();

@@ -1,6 +1,8 @@
 // nook-cli render: one frame of a room drawn headless (EGL on Mesa) by the room view the page
 // runs, written as the internal image in PNG, optionally scaled up by a whole factor.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "cli/commands.hpp"
 #include "cli/render_support.hpp"
 #include "game/room_view.hpp"
+#include "base/random.hpp"
 #include "render/headless_gl.hpp"
 
 namespace nook::cli {
@@ -79,6 +82,12 @@ RenderRequest parseRenderArgs(const Args& a) {
       const double k = numbers(value, ',', 1, "--scale")[0];
       if (k < 1 || k > 16 || k != int(k)) throw Error("--scale needs a whole factor from 1 to 16, not " + value);
       r.scale = int(k);
+    } else if (flag == "--weather") r.weather = value;
+    else if (flag == "--season") r.season = value;
+    else if (flag == "--seconds") {
+      const double t = numbers(value, ',', 1, "--seconds")[0];
+      if (!(t >= 0 && t <= 600)) throw Error("--seconds needs a number from 0 to 600, not " + value);
+      r.seconds = t;
     } else if (flag == "--out") r.out = value;
     else throw UsageError();
   }
@@ -99,6 +108,21 @@ Environment environmentFor(const RoomDescription& room, const std::optional<std:
   return env;
 }
 
+void applyWorldChoices(RoomView& view, const LoadedBundle& bundle, const RenderRequest& r) {
+  const auto& world = bundle.world;
+  if (r.weather) {
+    const WeatherPreset* preset = world ? world->weather.presets.find(*r.weather) : nullptr;
+    if (!preset) throw Error("the world has no weather preset " + *r.weather);
+    view.setWeather(preset->weather);
+  }
+  if (r.season) {
+    const bool known = world && std::any_of(world->seasons.begin(), world->seasons.end(),
+                                            [&](const Season& s) { return s.name == *r.season; });
+    if (!known) throw Error("the world has no season " + *r.season);
+    view.setSeason(*r.season);
+  }
+}
+
 Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
   auto bundle = std::make_shared<const LoadedBundle>(loaded);
   const RoomDescription* room = bundle->rooms.find(r.room);
@@ -113,7 +137,15 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
   if (r.fov) view.setOptics(Optics{*r.fov, 1, 0.1, false});
   if (r.size) view.scene().resize(r.size->width, r.size->height);
   view.setPose(r.pose);
+  applyWorldChoices(view, *bundle, r);
   view.draw();
+  // Leaves, drops and clouds run as they would at 60 frames a second, from a seeded source so
+  // the same command draws the same picture.
+  if (r.seconds > 0) {
+    sharedRandom().seed(1);
+    const long frames = std::lround(r.seconds * 60);
+    for (long i = 0; i <= frames; ++i) view.frame(double(i) * 1000 / 60);
+  }
   return view.scene().readScreen();
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/commands.hpp"
 #include "content/loaded_bundle.hpp"
+#include "game/room_view.hpp"
 #include "view/projection.hpp"
 #include "world/clock.hpp"
 
@@ -22,6 +23,9 @@ struct RenderRequest {
   std::optional<ImageSize> size;
   std::optional<std::vector<std::string>> lights;  // the lights on; none: the room's own
   std::optional<double> fov;
+  std::optional<std::string> weather;  // a preset of the world; none: the live weather
+  std::optional<std::string> season;   // a season of the world; none: by the date
+  double seconds = 0;                  // how long the room runs before the frame is taken
   int scale = 1;
   std::filesystem::path out;
 };
@@ -29,6 +33,8 @@ struct RenderRequest {
 Millis instantOf(const std::string& text);
 RenderRequest parseRenderArgs(const Args& args);
 Environment environmentFor(const RoomDescription& room, const std::optional<std::vector<std::string>>& lights);
+// The request's weather preset and season, checked against the bundle's world.
+void applyWorldChoices(RoomView& view, const LoadedBundle& bundle, const RenderRequest& request);
 // Draws one frame; needs a current GL context.
 Image renderFrame(const LoadedBundle& bundle, const RenderRequest& request);
 Image scaledUp(const Image& image, int factor);
