@@ -60,6 +60,8 @@ export interface CoreRoomView {
   now(): number;
   calendar(): number;
   stage(): string;
+  /** Freezes (true) or resumes the cat, the falling leaves, the rain or snow and the clouds'
+   * drift; freezing also clears the leaves and drops and sets the drift back. */
   pause(on: boolean): void;
   setTimeScale(factor: number): void;
   timeScale(): number;
