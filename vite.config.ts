@@ -17,6 +17,8 @@ export default defineConfig({
     alias: {
       // The Emscripten build output; see page/core/nook-core-module.d.ts.
       '@nook-core': here('./build/wasm/core/web'),
+      // The music loop, rendered and encoded by the native build (tools/music).
+      '@nook-music': here('./build/music'),
     },
   },
   build: {
