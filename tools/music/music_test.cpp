@@ -54,6 +54,34 @@ TEST(MusicScore, ReadsNoteNamesAndRejectsMistakesWithTheirPlace) {
   EXPECT_NE(errorOf(source).find("runs past the section's end"), std::string::npos);
 }
 
+Stereo tone(double hz, double amplitude, double seconds, int sampleRate) {
+  Stereo s;
+  for (int i = 0; i < static_cast<int>(seconds * sampleRate); ++i) {
+    const auto v = static_cast<float>(amplitude * sinTurns(hz * i / sampleRate));
+    s.left.push_back(v);
+    s.right.push_back(v);
+  }
+  return s;
+}
+
+// The meter the track is levelled by: a 997 Hz tone at −20 dBFS in both channels is −20 LUFS,
+// the ear's weighting lifts highs and drops lows, and quiet passages are gated out.
+TEST(MusicLevels, MeterReadsTonesOnTheLoudnessScale) {
+  EXPECT_NEAR(measure(tone(997, 0.1, 5, 44100), 44100).loudness, -20.0, 0.05);
+  EXPECT_NEAR(measure(tone(997, 0.1, 5, 48000), 48000).loudness, -20.0, 0.05);
+  EXPECT_NEAR(measure(tone(5000, 0.1, 5, 44100), 44100).loudness, -16.7, 0.2);
+  EXPECT_NEAR(measure(tone(100, 0.1, 5, 44100), 44100).loudness, -21.85, 0.2);
+  const Levels levels = measure(tone(997, 0.1, 5, 44100), 44100);
+  EXPECT_NEAR(levels.peak, -20.0, 0.01);
+  EXPECT_NEAR(levels.rms, -23.01, 0.01);
+
+  Stereo halfQuiet = tone(997, 0.1, 5, 44100);
+  const Stereo quiet = tone(997, 0.001, 5, 44100);
+  halfQuiet.left.insert(halfQuiet.left.end(), quiet.left.begin(), quiet.left.end());
+  halfQuiet.right.insert(halfQuiet.right.end(), quiet.right.begin(), quiet.right.end());
+  EXPECT_NEAR(measure(halfQuiet, 44100).loudness, -20.0, 0.5);
+}
+
 // The loop against the same music played twice through with nothing wrapped: the second time
 // round is what a listener hears, tails of the end ringing into the start included.
 TEST(MusicLoop, EqualsTheSecondTimeRound) {
