@@ -591,7 +591,6 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   glClearColor(0, 0, 1, 1);
   glClearDepthf(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  drawSky();
   auto& p = g.object;
   p.use();
   uploadShared(p);
@@ -610,15 +609,18 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
     g.meshes[node.mesh].draw();
   }
   drawParticles();
+  drawSky();
 }
 
-// First, behind everything: the dome writes no depth, so whatever follows covers it.
+// Behind everything: the dome writes no depth and shows only where nothing nearer was drawn.
+// Drawn last against the depth of the rest, it gives the picture of drawing it first with
+// everything over it (nothing stands beyond its radius), while its program runs only on the
+// pixels that show sky: through the window, a small share of the frame.
 void Scene::drawSky() {
   auto& p = gpu_->sky;
   if (sky_) dome_.update(&*sky_, palette_.time(stage_).stars, cameraPosition_, weather_ ? &*weather_ : nullptr);
   else dome_.update(nullptr, false, cameraPosition_, nullptr);
   const SkyUniforms& u = dome_.uniforms();
-  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   p.use();
   uploadShared(p);
@@ -642,7 +644,6 @@ void Scene::drawSky() {
   gpu::set(p, U::cloudType, u.cloudType);
   gpu::set(p, U::cloudOffset, float(u.cloudOffset[0]), float(u.cloudOffset[1]));
   gpu_->dome.draw();
-  glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 }
 
