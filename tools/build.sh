@@ -15,7 +15,10 @@ emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/wasm
 
 npx vite build --logLevel warn
-build/bin/nook-cli bundle content build/web/bundle
+# The generators write the bundle's source tree (content/ with the room, the world's objects and
+# the textures made from content/sources), which is then bundled.
+build/bin/nook-content content build/content
+build/bin/nook-cli bundle build/content build/web/bundle
 
 # The desktop executable embeds build/web, so it comes last.
 cmake --build build/native --target nook

@@ -28,18 +28,19 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace nook {
 namespace {
 
-Json shipped(const std::string& name) {
-  std::ifstream in(std::string(NOOK_SOURCE_DIR) + "/content/" + name);
+Json readJsonFile(const std::string& path) {
+  std::ifstream in(std::string(NOOK_SOURCE_DIR) + "/" + path);
   return parseJson(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
+Json shipped(const std::string& name) { return readJsonFile("content/" + name); }
 
 std::shared_ptr<const LoadedBundle> fixtureBundle() {
   auto b = std::make_shared<LoadedBundle>();
   b->game.resolution = {160, 144};
   b->palette = schema::validate(paletteSchema(), shipped("palette.json"));
   b->world = schema::validate(worldDescriptionSchema(), shipped("world.json"));
-  b->rooms.push("nook", schema::validate(roomDescriptionSchema(b->palette.lighting), shipped("rooms/nook.json")));
-  std::ifstream png(std::string(NOOK_SOURCE_DIR) + "/content/textures/fixture-picture.png", std::ios::binary);
+  b->rooms.push("nook", schema::validate(roomDescriptionSchema(b->palette.lighting), readJsonFile("tests/fixtures/bundle/rooms/nook.json")));
+  std::ifstream png(std::string(NOOK_SOURCE_DIR) + "/tests/fixtures/bundle/textures/fixture-picture.png", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
   b->textures.emplace("textures/fixture-picture.png", decodePng(bytes));
   return b;

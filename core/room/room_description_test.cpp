@@ -125,7 +125,7 @@ TEST(RoomDescription, EdgeValuesOfFieldsAndFaces) {
 }
 
 TEST(RoomDescription, WrittenRecordReadsBackTheSame) {
-  std::ifstream in(std::string(NOOK_SOURCE_DIR) + "/content/rooms/nook.json");
+  std::ifstream in(std::string(NOOK_SOURCE_DIR) + "/tests/fixtures/bundle/rooms/nook.json");
   const Json file = parseJson(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   const auto schema = roomDescriptionSchema(kLighting);
   const Json once = schema.write(schema::validate(schema, file));

@@ -33,12 +33,15 @@ after(async () => {
   for (const cleanup of cleanups.reverse()) await cleanup();
 });
 
-/** A bundle made from the shipped content after `change(dir)`, served by a server of its own. */
+/**
+ * A bundle made from the shipped content (the tree the generators wrote, build/content) after
+ * `change(dir)`, served by a server of its own.
+ */
 async function serveChangedBundle(change) {
   const dir = await mkdtemp(join(tmpdir(), 'nook-game-'));
   cleanups.push(() => rm(dir, { recursive: true, force: true }));
   const content = join(dir, 'content');
-  await cp(repoPath('content'), content, { recursive: true });
+  await cp(built('build/content'), content, { recursive: true });
   await change(content);
   execFileSync(built('build/bin/nook-cli'), ['bundle', content, join(dir, 'bundle')], {
     stdio: ['ignore', 'ignore', 'inherit'],

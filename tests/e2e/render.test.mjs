@@ -1,5 +1,6 @@
 // The renderer in Chromium (WebGL2 on SwiftShader) against the native renderer (EGL on Mesa):
-// the same fixture frame drawn by both, compared pixel by pixel.
+// the same fixture frame drawn by both, compared pixel by pixel. The fixture is the small room in
+// tests/fixtures/bundle, bundled here with the hand-written content, not the shipped room.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFile, cp, mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -63,7 +64,6 @@ const cleanups = [];
 
 before(async () => {
   built('build/bin/nook-cli');
-  built('build/web/bundle/manifest.json');
   built('build/wasm/core/web/nook-core.mjs');
   browser = await launchBrowser();
 });
@@ -83,8 +83,17 @@ describe('renderer in the browser', () => {
     for (const file of ['nook-core.mjs', 'nook-core.wasm'])
       await copyFile(repoPath(`build/wasm/core/web/${file}`), join(site, 'core', file));
 
+    const content = join(dir, 'content');
+    await cp(repoPath('content'), content, {
+      recursive: true,
+      filter: (source) => !source.startsWith(repoPath('content/sources')),
+    });
+    await cp(repoPath('tests/fixtures/bundle'), content, { recursive: true });
+    const bundleDir = join(dir, 'bundle');
+    execFileSync(built('build/bin/nook-cli'), ['bundle', content, bundleDir], {
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
     const nativePng = join(dir, 'native.png');
-    const bundleDir = repoPath('build/web/bundle');
     execFileSync(
       built('build/bin/nook-cli'),
       ['render', '--bundle', bundleDir, '--room', ROOM, '--at', AT, '--out', nativePng],
@@ -119,7 +128,7 @@ describe('renderer in the browser', () => {
     const env = JSON.parse(
       execFileSync(
         built('build/bin/nook-cli'),
-        ['check', 'room', repoPath('content/rooms/nook.json')],
+        ['check', 'room', join(content, 'rooms/nook.json')],
         { encoding: 'utf8' },
       ),
     ).lights;

@@ -26,9 +26,9 @@ TEST(Sha256, KnownDigest) {
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-TEST(BundleWriter, ShippedContentGivesTheSameLoadableBundleTwice) {
+TEST(BundleWriter, ContentGivesTheSameLoadableBundleTwice) {
   TempDir out;
-  const auto content = fs::path(NOOK_SOURCE_DIR) / "content";
+  const auto content = test::fixtureContent(out.path / "content");
   const auto first = writeBundle(content, out.path / "a");
   const auto second = writeBundle(content, out.path / "b");
   EXPECT_EQ(first, second);

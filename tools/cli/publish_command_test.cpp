@@ -19,7 +19,7 @@ using test::TempDir;
 
 TEST(Publish, WritesTheAnswerAndEveryFileByDigest) {
   TempDir dir;
-  const auto m = writeBundle(fs::path(NOOK_SOURCE_DIR) / "content", dir.path / "bundle");
+  const auto m = writeBundle(test::fixtureContent(dir.path / "content"), dir.path / "bundle");
   ASSERT_EQ(publishCommand({(dir.path / "bundle").string(), (dir.path / "site").string()}), 0);
 
   const auto api = dir.path / "site" / "api" / "content";
@@ -33,7 +33,7 @@ TEST(Publish, WritesTheAnswerAndEveryFileByDigest) {
 
 TEST(Publish, RefusesABundleWhoseFileDoesNotMatchItsDigest) {
   TempDir dir;
-  const auto m = writeBundle(fs::path(NOOK_SOURCE_DIR) / "content", dir.path / "bundle");
+  const auto m = writeBundle(test::fixtureContent(dir.path / "content"), dir.path / "bundle");
   // A trailing space keeps the file valid JSON, so only the digest check can notice.
   const FileEntry* locale = findFile(m, "locales/en-us.json");
   ASSERT_NE(locale, nullptr);

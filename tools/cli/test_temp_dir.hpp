@@ -22,4 +22,17 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
 };
 
+// A content tree in `into` that bundles without the generators: the hand-written files of
+// content/ (not its sources) with the small fixture room and its texture in place of the
+// generated room.
+inline std::filesystem::path fixtureContent(const std::filesystem::path& into) {
+  namespace fs = std::filesystem;
+  const fs::path repo = NOOK_SOURCE_DIR;
+  fs::create_directories(into);
+  for (const auto& item : fs::directory_iterator(repo / "content"))
+    if (item.path().filename() != "sources") fs::copy(item.path(), into / item.path().filename(), fs::copy_options::recursive);
+  fs::copy(repo / "tests/fixtures/bundle", into, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  return into;
+}
+
 }  // namespace nook::cli::test
