@@ -174,14 +174,12 @@ IndexMap asphalt(const Colours& c) {
   return m;
 }
 
-// Slabs in rows along the street, the joints only a shade darker than the stone.
+// Square slabs, five units a texel: thin joints across the pavement and one row along it.
 IndexMap pavement(const Colours& c) {
-  const int W = 140, H = 26;
+  const int W = 560, H = 26;
   IndexMap m(W, H, c("pave"));
-  for (int y = 4; y < H; y += 4) {
-    m.hline(0, W, y, c("fog"));
-    for (int x = (y / 4) % 2 * 3; x < W; x += 6) m.vline(x, y - 3, y, c("fog"));
-  }
+  for (int x = 0; x < W; x += 16) m.vline(x, 1, H, c("cloudShade"));
+  m.hline(0, W, 13, c("cloudShade"));
   m.hline(0, W, 0, c("trim"));
   return m;
 }

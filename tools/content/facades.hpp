@@ -31,6 +31,6 @@ HouseFront houseFront(const Colours& c, const HouseStyle& style, int& nextWindow
 // Tiles in rows, a ridge line at the top, chimneys standing above it on see-through ground.
 IndexMap roofTiles(const Colours& c, int width, int height, int chimneys, std::uint64_t seed);
 IndexMap asphalt(const Colours& c);   // 140 × 52
-IndexMap pavement(const Colours& c);  // 140 × 26
+IndexMap pavement(const Colours& c);  // 560 × 26
 
 }  // namespace nook::content

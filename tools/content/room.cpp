@@ -86,13 +86,16 @@ Json roomShell(Library& lib) {
   const std::string doorEnd = t.add(flipRows(wallpaper(c, 128, false)));
   return object("room",
                 {quad({-64, 44, -60}, {128, 0, 0}, {0, 0, 160}, Face::texture(t.add(floorPlanks(c))), Shadow::none),
-                 quad({-64, -52, -60}, {128, 0, 0}, {0, 0, 160}, col("ceiling")),
+                 quad({-64, -52, -60}, {128, 0, 0}, {0, 0, 160}, Face::texture(t.add(ceilingBeams(c)))),
                  quad({-64, -52, 100}, {128, 0, 0}, {0, 96, 0}, Face::texture(end), Shadow::both,
                       Vec4{0.3125, 0.0625, 0.5625, 0.7083333333333334}),
                  quad({-64, -52, -60}, {0, 0, 160}, {0, 96, 0}, Face::texture(side)),
                  quad({64, -52, 100}, {0, 0, -160}, {0, 96, 0}, Face::texture(side)),
                  quad({64, 44, -60}, {-128, 0, 0}, {0, -96, 0}, Face::texture(doorEnd), Shadow::both,
                       Vec4{0.25, 0, 0.453125, 0.6458333333333334}),
+                 // A roof over the ceiling for the sun's shadows alone: rays skimming a wall's top edge
+                 // at sunrise or sunset would otherwise slip between wall and ceiling.
+                 quad({-72, -60, -68}, {144, 0, 0}, {0, 0, 176}, col("ceiling"), Shadow::sun),
                  // The light switch by the door.
                  quad({39.5, -4.3, -59.7}, {-3, 0, 0}, {0, 4.6, 0}, col("frameW"), Shadow::none)});
 }
@@ -183,7 +186,7 @@ Json plant() {
 // the right, a modesty board at the back.
 Json desk(Library& lib) {
   return object("desk",
-                {side({-34, 22, 82}, {14, 22, 99.5}, "top", col("woodHi")),
+                {side({-34, 22, 82}, {14, 22, 99.5}, "top", Face::texture(lib.textures.add(deskTop(lib.colours)))),
                  side({-34, 22, 82}, {14, 24, 82}, "-z", col("wood")),
                  side({14, 22, 82}, {14, 24, 99.5}, "+x", col("wood")),
                  quad({-23, 24, 82.6}, {34.5, 0, 0}, {0, 3, 0}, col("wood")),

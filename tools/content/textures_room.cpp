@@ -67,6 +67,35 @@ IndexMap floorPlanks(const Colours& c) {
   return m;
 }
 
+// Plaster between beams running across the room, each beam lit along one edge.
+IndexMap ceilingBeams(const Colours& c) {
+  const int W = 64, H = 80;
+  IndexMap m(W, H, c("ceiling"));
+  for (int y0 = 6; y0 < H; y0 += 16) {
+    m.rect(0, y0, W, y0 + 3, c("wood"));
+    m.hline(0, W, y0, c("woodHi"));
+    m.hline(0, W, y0 + 3, c("plaster"));
+  }
+  Rng rng(21);
+  for (int i = 0; i < 40; ++i) m.set(rng.below(W), rng.below(H), c("plaster"));
+  return m;
+}
+
+// The desk's top: light boards along its length with a few grain lines.
+IndexMap deskTop(const Colours& c) {
+  const int W = 48, H = 18;
+  IndexMap m(W, H, c("woodHi"));
+  for (int y : {6, 12}) m.hline(0, W, y, c("wood"));
+  Rng rng(31);
+  for (int i = 0; i < 9; ++i) {
+    const int y = rng.below(H), x = rng.below(W - 8);
+    if (y % 6 == 0) continue;
+    m.hline(x, x + 4 + rng.below(8), y, c("wood"));
+  }
+  m.hline(0, W, 0, c("wood"));
+  return m;
+}
+
 // From the top: cornice, patterned paper, dado rail, panelled wainscot, skirting.
 IndexMap wallpaper(const Colours& c, int W, bool side) {
   const int H = 96;

@@ -6,6 +6,8 @@
 namespace nook::content {
 
 IndexMap floorPlanks(const Colours& c);                        // 128 × 160, one unit a texel
+IndexMap ceilingBeams(const Colours& c);                       // 64 × 80, two units a texel
+IndexMap deskTop(const Colours& c);                            // 48 × 18, one unit a texel
 IndexMap wallpaper(const Colours& c, int width, bool side);   // width × 96, one unit a texel
 IndexMap rug(const Colours& c);                               // 56 × 19, fringe at both ends
 IndexMap quilt(const Colours& c, int across, int down, int seed, bool hem);

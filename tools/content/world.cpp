@@ -46,8 +46,8 @@ Json street(Library& lib) {
     parts.push_back(tube({x, 440}, -38, kKerb, 1.6, 2.4, false, col("cloudDark"), Shadow::none));
     parts.push_back(ellipsoids({{{x, -38, 432}, {1.2, 1.2, 8.5}, kPi / 2, 0}}, col("cloudDark"), false, std::nullopt,
                                Shadow::none));
-    parts.push_back(ellipsoids({{{x, -33, 425}, {4.2, 3.4, 4.2}}}, litAtNight("glass", "litWindow"), false,
-                               std::nullopt, Shadow::none));
+    parts.push_back(ellipsoids({{{x, -31, 424}, {6, 5, 6}}}, litAtNight("glass", "litWindow"), false, std::nullopt,
+                               Shadow::none));
   }
   return object("street", std::move(parts));
 }
@@ -121,7 +121,7 @@ Json streetTree(const std::string& id, double x, double height, std::uint64_t se
   s.limbs = 4;
   s.leafClusters = 26;
   s.leafSize = 30;
-  s.twigLevels = 1;
+  s.twigLevels = 2;
   s.sway = 0.008;
   s.seed = seed;
   return object(id, growTree(s));
