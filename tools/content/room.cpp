@@ -196,9 +196,19 @@ Json desk(Library& lib) {
                  side({-23, 24, 98}, {12.5, 37, 98}, "-z", col("woodD"))});
 }
 
+// Two books lying on the desk's back right corner, each its top, spine and end.
 Json deskBooks() {
-  return object("desk-books", {box({1.5, 20.9, 95.5}, {9, 2.2, 6.2}, 0.3, col("bookBlue"), 0.06),
-                               box({1.4, 18.8, 95.4}, {8, 2, 5.6}, 0.3, col("bookRed"), -0.12)});
+  std::vector<Json> parts;
+  struct Book {
+    Vec3 lo, hi;
+    const char* cover;
+  };
+  for (const auto& b : {Book{{-3, 19.8, 92.4}, {6, 22, 98.6}, "bookBlue"}, Book{{-2.6, 17.8, 92.8}, {5.2, 19.8, 98.2}, "bookRed"}}) {
+    parts.push_back(side(b.lo, b.hi, "top", col(b.cover)));
+    parts.push_back(side(b.lo, b.hi, "-z", col("bookCream")));
+    parts.push_back(side(b.lo, b.hi, "-x", col(b.cover)));
+  }
+  return object("desk-books", std::move(parts));
 }
 
 Json papers() {
@@ -265,7 +275,8 @@ Json bedding(Library& lib) {
 }
 
 Json pillow() {
-  return object("pillow", {box({46, 21.4, 92.2}, {27, 5, 8.4}, 2.4, col("sheet")),
+  return object("pillow", {ellipsoids({{{40, 21.6, 92.2}, {7.5, 2.6, 4.2}, 0, 0}, {{52, 21.6, 92.2}, {7.5, 2.6, 4.2}, 0, 0}},
+                                      col("sheet")),
                            ellipsoids({{{38.5, 19.6, 88.4}, {4.2, 3.4, 1.5}, 0.1, 0}}, col("quiltB"))});
 }
 
