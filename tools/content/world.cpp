@@ -1,7 +1,7 @@
 // The world outside the window, in the world frame (x west, y down, z south; for the room,
 // which faces south, the same as its own frame). Street level is y 190, about four and a half
 // metres under the room's floor; the pavements stand 4 higher. Across the street a row of houses
-// fronts at z 520, a taller row behind it at z 760, and three trees line the far pavement.
+// fronts at z 560, a taller row behind it at z 980, and three trees line the far pavement.
 //
 // Sections: the street, the houses, the trees.
 #include <array>
