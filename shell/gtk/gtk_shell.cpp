@@ -436,6 +436,11 @@ void activate(GtkApplication*, gpointer data) {
 
 int runWindowSystem(const AppDescription& description, std::vector<ServiceFactory> services,
                     const ProbeHooks& hooks) {
+  // Mesa's software rasteriser (llvmpipe, 22.x) crashes the web process when it loads the
+  // game's shaders back from its disk cache on a later start. The page compiles a handful of
+  // small programs, so the cache saves next to nothing; the web process inherits this, and a
+  // value the user set stays.
+  g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
   // The shell defines no options; GTK gets no arguments to read either.
   if (!gtk_init_check(nullptr, nullptr)) throw Error("cannot open the display");
   g_set_prgname(description.applicationId.c_str());
