@@ -181,6 +181,15 @@ void Mesh::draw() const {
   else glDrawArrays(GL_TRIANGLES, 0, count_);
 }
 
+void Mesh::drawRange(std::size_t first, std::size_t count) const {
+  if (count == 0) return;
+  glBindVertexArray(vao_);
+  if (indexed_)
+    glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first * sizeof(std::uint32_t))));
+  else glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 InstancedMesh::InstancedMesh(std::string label, const MeshData& data, int capacity)

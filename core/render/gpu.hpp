@@ -71,6 +71,8 @@ class Mesh {
   Mesh& operator=(const Mesh&) = delete;
   ~Mesh();
   void draw() const;
+  // `count` indices from index `first` (an indexed mesh), or vertices of a plain list.
+  void drawRange(std::size_t first, std::size_t count) const;
 
  private:
   std::string label_;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
+#include <set>
 
 #include "base/error.hpp"
 #include "nook/shaders.hpp"
+#include "render/draw_batches.hpp"
 
 namespace nook {
 
@@ -28,11 +31,12 @@ struct Scene::Node {
   bool foliage = false;
   float swayOn = 0, swayBase = 0, swayAmount = 0;
   Vec3 boxMin{}, boxMax{};  // model space
+  std::size_t batch = 0, firstIndex = 0, indexCount = 0;  // where its triangles are drawn from
 };
 
 struct Scene::Gpu {
   gpu::Program object, lampDepth, sunDepth, mask, palette, flat, sky;
-  std::vector<gpu::Mesh> meshes;
+  std::vector<gpu::Mesh> meshes;  // by batch
   gpu::Mesh dome;
   std::vector<gpu::InstancedMesh> leaves;  // by leaf colour
   gpu::InstancedMesh rain, snow;
@@ -228,6 +232,7 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
     node.layerCount = int(layers.size());
     for (int i = 0; i < 3; ++i) node.layers[i] = textureFor(layers[std::min<std::size_t>(i, layers.size() - 1)]);
   }
+  groupBatches();
 
   projection_ = projectionOf(lens_);
   skySphere_ = buildSkySphere();
@@ -254,6 +259,31 @@ int Scene::textureFor(const FaceLayer& layer) {
   return textureIndex_.at((layer.kind == FaceLayer::Kind::texture ? "texture:" : "colour:") + layer.name);
 }
 
+// Parts that draw alike and stay where they are share a batch: the same faces, shadows, sway and
+// placement (every room part not turned sits at the identity, every world part under the
+// heading). Parts that turn, tick or change their faces draw alone. Each part keeps its range
+// of the batch's indices, so one object can still be drawn by itself.
+void Scene::groupBatches() {
+  std::set<std::string> turned;
+  for (const auto& [_, sw] : room_.switches)
+    if (sw.turn) turned.insert(sw.objects.begin(), sw.objects.end());
+  std::vector<BatchItem> items;
+  for (const auto& node : nodes_) {
+    const auto* box = std::get_if<RoundedShape>(&node.part->shape);
+    BatchItem item;
+    item.alone = !node.part->face.variants.empty() || (box && box->dial) || (!node.world && turned.count(node.name));
+    char settings[160];
+    std::snprintf(settings, sizeof settings, "|%d|%d|%d|%d|%d|%d|%d|%d|%a|%a|%a", node.world ? 1 : 0, node.layers[0],
+                  node.layers[1], node.layers[2], node.layerCount, node.castsLamp ? 1 : 0, node.castsSun ? 1 : 0,
+                  node.foliage ? 1 : 0, double(node.swayOn), double(node.swayBase), double(node.swayAmount));
+    item.key = settings;
+    items.push_back(std::move(item));
+  }
+  batches_ = groupIntoBatches(items);
+  for (std::size_t b = 0; b < batches_.size(); ++b)
+    for (const std::size_t n : batches_[b]) nodes_[n].batch = b;
+}
+
 // ---------------------------------------------------------------------------------------------
 // GPU objects
 
@@ -268,7 +298,14 @@ void Scene::buildGpu() {
   g->palette = gpu::Program("palette", programText({palette_vertex}), programText({palette_fragment}));
   g->flat = gpu::Program("flat", programText({flat_vertex}), programText({flat_fragment}));
   g->sky = gpu::Program("sky", programText({sky_vertex}), programText({sky_fragment}));
-  for (std::size_t i = 0; i < meshData_.size(); ++i) g->meshes.emplace_back(nodes_[i].name, meshData_[i]);
+  std::vector<std::size_t> starts;
+  for (const auto& batch : batches_) {
+    std::vector<const MeshData*> parts;
+    for (const std::size_t n : batch) parts.push_back(&meshData_[nodes_[n].mesh]);
+    g->meshes.emplace_back("batch " + std::to_string(g->meshes.size()), mergeMeshes(parts, &starts));
+    for (std::size_t k = 0; k < batch.size(); ++k)
+      nodes_[batch[k]].firstIndex = starts[k], nodes_[batch[k]].indexCount = starts[k + 1] - starts[k];
+  }
   g->dome = gpu::Mesh("sky dome", skySphere_);
   for (const auto& colour : particles_.leafColours())
     g->leaves.emplace_back("leaves " + colour, leafQuad_, particles_.leafCapacity());
@@ -596,17 +633,26 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   uploadShared(p);
   for (int i = 0; i < 3; ++i) g.lampMaps[i].bindColour(3 + i);
   g.sunMap.bindColour(6);
-  for (const auto& node : nodes_) {
+  // Neighbouring batches mostly share their placement, settings and some textures: only what
+  // changes is set.
+  const Node* last = nullptr;
+  int bound[3] = {-1, -1, -1};
+  for (std::size_t b = 0; b < batches_.size(); ++b) {
+    const Node& node = nodes_[batches_[b].front()];
     if (!node.visible) continue;
-    gpu::set(p, U::modelMatrix, node.model);
-    gpu::setMat3(p, U::normalWorld, node.normal);
-    gpu::set(p, U::density, node.density);
-    gpu::set(p, U::swayOn, node.swayOn);
-    gpu::set(p, U::swayBase, node.swayBase);
-    gpu::set(p, U::swayAmount, node.swayAmount);
-    gpu::set(p, U::layerCount, float(node.layerCount));
-    for (int i = 0; i < 3; ++i) g.textures[node.layers[i]].bind(i);
-    g.meshes[node.mesh].draw();
+    if (!last || node.model != last->model) {
+      gpu::set(p, U::modelMatrix, node.model);
+      gpu::setMat3(p, U::normalWorld, node.normal);
+    }
+    if (!last || node.density != last->density) gpu::set(p, U::density, node.density);
+    if (!last || node.swayOn != last->swayOn) gpu::set(p, U::swayOn, node.swayOn);
+    if (!last || node.swayBase != last->swayBase) gpu::set(p, U::swayBase, node.swayBase);
+    if (!last || node.swayAmount != last->swayAmount) gpu::set(p, U::swayAmount, node.swayAmount);
+    if (!last || node.layerCount != last->layerCount) gpu::set(p, U::layerCount, float(node.layerCount));
+    for (int i = 0; i < 3; ++i)
+      if (bound[i] != node.layers[i]) g.textures[bound[i] = node.layers[i]].bind(i);
+    last = &node;
+    g.meshes[b].draw();
   }
   drawParticles();
   drawSky();
@@ -714,8 +760,17 @@ Image Scene::readScreen() const {
 SceneFigures Scene::figures() const {
   SceneFigures f;
   f.meshes = nodes_.size();
-  for (const auto& node : nodes_)
-    if (node.visible) f.trianglesPerFrame += meshData_[node.mesh].triangleCount(), ++f.drawsPerFrame;
+  std::map<std::string, std::size_t> byObject;
+  for (const auto& node : nodes_) {
+    if (!node.visible) continue;
+    const std::size_t n = node.indexCount / 3;  // as drawn: without the triangles that cover nothing
+    f.trianglesPerFrame += n;
+    byObject[(node.world ? "world/" : "") + node.name] += n;
+  }
+  for (const auto& batch : batches_) f.drawsPerFrame += nodes_[batch.front()].visible ? 1 : 0;
+  f.trianglesByObject.assign(byObject.begin(), byObject.end());
+  std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   // The sky dome, the particles that are drawn, the palette pass.
   f.trianglesPerFrame += skySphere_.triangleCount() + 1;
   f.drawsPerFrame += 2;
@@ -750,10 +805,11 @@ void Scene::drawLampMaps() {
       glClearColor(1, 1, 1, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       gpu::set(p, U::viewMatrix, inverse(lookAtTransform(at, at + kCubeFaces[f].dir, kCubeFaces[f].up)));
-      for (const auto& node : nodes_) {
+      for (std::size_t b = 0; b < batches_.size(); ++b) {
+        const Node& node = nodes_[batches_[b].front()];
         if (!node.visible || !node.castsLamp) continue;
         gpu::set(p, U::modelMatrix, node.model);
-        g.meshes[node.mesh].draw();
+        g.meshes[b].draw();
       }
     }
   }
@@ -780,10 +836,11 @@ void Scene::drawSunMap() {
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gpu::set(p, U::projectionMatrix, projection);
-  for (const auto& node : nodes_) {
+  for (std::size_t b = 0; b < batches_.size(); ++b) {
+    const Node& node = nodes_[batches_[b].front()];
     if (!node.visible || !node.castsSun) continue;
     gpu::set(p, U::modelViewMatrix, view * node.model);
-    g.meshes[node.mesh].draw();
+    g.meshes[b].draw();
   }
 }
 
@@ -899,7 +956,7 @@ std::optional<ScreenPoint> Scene::locate(const std::string& id) {
     if (!node.visible || node.name.empty()) continue;
     gpu::set(p, U::modelMatrix, node.model);
     gpu::set(p, U::colour, node.name == id ? Vec3{1, 1, 1} : Vec3{0, 0, 0});
-    g.meshes[node.mesh].draw();
+    g.meshes[node.batch].drawRange(node.firstIndex, node.indexCount);
   }
   std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -63,9 +63,11 @@ struct ScreenPoint {
 };
 
 struct SceneFigures {
-  std::size_t meshes = 0;
+  std::size_t meshes = 0;  // the parts' meshes, drawn in fewer batches
   std::size_t trianglesPerFrame = 0;  // the G-buffer pass and the palette pass
   std::size_t drawsPerFrame = 0;
+  // Triangles of each object, heaviest first; world objects as "world/<id>".
+  std::vector<std::pair<std::string, std::size_t>> trianglesByObject;
 };
 
 class Scene {
@@ -143,6 +145,7 @@ class Scene {
   void drawParticles();
   void uploadShared(gpu::Program& program);
   void rebindFaces();
+  void groupBatches();
   Ray rayThrough(double x, double y) const;
   std::optional<Hit> nearestHit(const Ray& ray, bool namedOnly) const;
   int textureFor(const FaceLayer& layer);
@@ -154,6 +157,7 @@ class Scene {
   bool offscreen_;
   std::vector<MeshData> meshData_;
   std::vector<Node> nodes_;
+  std::vector<std::vector<std::size_t>> batches_;  // node indices; the first gives the settings
   struct TextureSource {
     std::string label;
     int width = 0, height = 0;
