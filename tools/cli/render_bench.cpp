@@ -72,6 +72,10 @@ int benchFrameCommand(const Args& a) {
                 r.room.c_str(), view.screen().width, view.screen().height, f.meshes, f.trianglesPerFrame,
                 f.drawsPerFrame, buildMs, frames, cpu[cpu.size() / 2], times[times.size() / 2], times.front(),
                 times.back());
+    std::printf("heaviest objects:");
+    for (std::size_t i = 0; i < std::min<std::size_t>(12, f.trianglesByObject.size()); ++i)
+      std::printf(" %s %zu%s", f.trianglesByObject[i].first.c_str(), f.trianglesByObject[i].second, i < 11 ? "," : "");
+    std::printf("\n");
     return 0;
   } catch (const UsageError&) {
     return kUsage;

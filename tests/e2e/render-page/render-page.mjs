@@ -19,6 +19,8 @@ async function loadBundle(core) {
 window.drawFixture = async ({ room, at, env, frames }) => {
   const core = await createNookCore();
   const bundle = await loadBundle(core);
+  // Without lights given, the room's own: each as the room file starts it.
+  if (!env.lights) env = { ...env, lights: JSON.parse(bundle.defaultSettings()).lights[room] };
   const signals = [];
   const errors = [];
   const view = new core.RoomView(bundle, room, document.querySelector('#room'), JSON.stringify(env), {

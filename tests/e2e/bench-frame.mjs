@@ -1,0 +1,73 @@
+// Frame figures of the shipped room in Chromium (WebGL2 on SwiftShader), beside the native
+// renderer's: triangles and draws per frame and the page's CPU time for a frame's step and
+// drawing. A benchmark that prints, never a test; compare figures within one run.
+//   node tests/e2e/bench-frame.mjs [bundle-dir] [--at <ISO time>] [--frames n] [--core <dir>]
+// --core takes nook-core.mjs and nook-core.wasm from another build, to compare two.
+import { execFileSync } from 'node:child_process';
+import { copyFile, cp, mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { start } from '../../tools/serve.mjs';
+import { built, launchBrowser, repoPath } from './harness.mjs';
+
+const { values, positionals } = parseArgs({
+  allowPositionals: true,
+  options: {
+    at: { type: 'string', default: '2024-09-01T22:00:00Z' },
+    frames: { type: 'string', default: '600' },
+    core: { type: 'string' },
+  },
+});
+const bundleDir = positionals[0] ?? repoPath('build/web/bundle');
+const frames = Number(values.frames);
+const ROOM = 'nook';
+const at = Date.parse(values.at);
+
+const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
+const quantile = (list, q) => [...list].sort((x, y) => x - y)[Math.floor((list.length - 1) * q)];
+
+const dir = await mkdtemp(join(tmpdir(), 'nook-bench-'));
+let browser;
+let server;
+try {
+  const site = join(dir, 'site');
+  await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
+  await mkdir(join(site, 'core'));
+  for (const file of ['nook-core.mjs', 'nook-core.wasm'])
+    await copyFile(values.core ? join(values.core, file) : built(`build/wasm/core/web/${file}`), join(site, 'core', file));
+  const native = execFileSync(
+    built('build/bin/nook-cli'),
+    ['bench', 'frame', '--bundle', bundleDir, '--room', ROOM, '--at', values.at, '--frames', '200'],
+    { env: { ...process.env, TZ: 'UTC' }, encoding: 'utf8' },
+  );
+  console.log(`native: ${native.trim()}`);
+
+  server = await start({ root: site, port: 0, bundle: bundleDir });
+  browser = await launchBrowser();
+  const context = await browser.newContext({ timezoneId: 'UTC' });
+  const page = await context.newPage();
+  await page.goto(`${server.origin}/index.html`);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
+  const run = (frameCount) =>
+    page.evaluate((args) => window.drawFixture(args), { room: ROOM, at, env: { time: 'night' }, frames: frameCount });
+  await run(2);  // the first page compiles and warms up; the timed one draws at the real time
+  const timed = await context.newPage();
+  await timed.goto(`${server.origin}/index.html`);
+  await timed.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
+  const { times, figures, errors } = await timed.evaluate(
+    (args) => window.drawFixture(args),
+    { room: ROOM, at, env: { time: 'night' }, frames },
+  );
+  if (errors.length) throw new Error(`the room view reported: ${errors.join('; ')}`);
+  const settled = times.slice(Math.min(60, times.length - 1));
+  console.log(
+    `chromium: ${figures.triangles} triangles and ${figures.draws} draws per frame; frame (step and drawing, ` +
+      `page CPU) over ${settled.length} frames: median ${median(settled).toFixed(3)} ms, ` +
+      `90th percentile ${quantile(settled, 0.9).toFixed(3)} ms`,
+  );
+} finally {
+  await browser?.close();
+  await server?.close();
+  await rm(dir, { recursive: true, force: true });
+}
