@@ -367,9 +367,9 @@ Json clock(Library& lib) {
   const Face hands = col("gap");
   return object("clock", {quad({-20, -31, -59.4}, {-14, 0, 0}, {0, 14, 0},
                                Face::texture(lib.textures.add(clockFace(lib.colours))), Shadow::none),
-                          hand({-27, -25.5, -59.1}, {0.9, 4.6, 0.3}, 0.2, hands, pivot, axis, "hour"),
-                          hand({-27, -26.4, -58.95}, {0.7, 6.4, 0.3}, 0.2, hands, pivot, axis, "minute"),
-                          hand({-27, -26.6, -58.8}, {0.3, 6.8, 0.2}, 0.1, col("bookRed"), pivot, axis, "second"),
+                          hand({-27, -25.5, -59.1}, {0.9, 4.6, 0.3}, 0, hands, pivot, axis, "hour"),
+                          hand({-27, -26.4, -58.95}, {0.7, 6.4, 0.3}, 0, hands, pivot, axis, "minute"),
+                          hand({-27, -26.6, -58.8}, {0.3, 6.8, 0.2}, 0, col("bookRed"), pivot, axis, "second"),
                           ellipsoids({{{-27, -24, -58.7}, {0.55, 0.55, 0.3}}}, col("brass"), false, std::nullopt,
                                      Shadow::none)});
 }

@@ -37,7 +37,8 @@ struct Grower {
   // forks into `children` side branches, each one level finer.
   void branch(const Vec3& from, const Vec3& to, double r0, double r1, int level) {
     const double len = length(to - from);
-    const int steps = std::max(2, int(len / (spec.leafSize * (level == 0 ? 4.0 : 3.2))));
+    // Limbs bend over a few segments; the finer branches are a segment or two.
+    const int steps = std::max(level == 0 ? 2 : 1, int(len / (spec.leafSize * (level == 0 ? 4.0 : 3.2))));
     Vec3 p = from;
     Vec3 bend = {rng.range(-1, 1), rng.range(-0.6, 0.2), rng.range(-1, 1)};
     bend = bend * (len * 0.08);
