@@ -84,15 +84,45 @@ async function answer(request, response, root, bundle) {
   }
   if (!info?.isFile()) return send(response, 404, 'not found');
 
-  response.writeHead(200, {
-    'content-type': contentType(file),
-    'content-length': info.size,
-    'cache-control': 'no-cache',
-  });
+  const headers = { 'content-type': contentType(file), 'cache-control': 'no-cache', 'accept-ranges': 'bytes' };
+  const range = byteRange(request.headers.range, info.size);
+  if (range === 'unsatisfiable') {
+    response.writeHead(416, { ...headers, 'content-range': `bytes */${info.size}` });
+    return response.end();
+  }
+  if (range) {
+    headers['content-range'] = `bytes ${range.start}-${range.end}/${info.size}`;
+    headers['content-length'] = range.end - range.start + 1;
+  } else headers['content-length'] = info.size;
+  response.writeHead(range ? 206 : 200, headers);
   if (request.method === 'HEAD') return response.end();
-  createReadStream(file)
+  createReadStream(file, range ?? {})
     .on('error', () => response.destroy())
     .pipe(response);
+}
+
+/**
+ * The one byte range a Range header asks for, as { start, end } (inclusive), 'unsatisfiable'
+ * when it lies past the end, or null for no header or one this server answers whole (several
+ * ranges, other units, a malformed value). Media elements stream by range and some refuse a
+ * source that ignores them.
+ */
+export function byteRange(header, size) {
+  const match = /^bytes=(\d*)-(\d*)$/.exec(header?.trim() ?? '');
+  if (!match || (match[1] === '' && match[2] === '')) return null;
+  let start;
+  let end;
+  if (match[1] === '') {
+    const suffix = Number(match[2]);
+    if (suffix === 0) return 'unsatisfiable';
+    start = Math.max(0, size - suffix);
+    end = size - 1;
+  } else {
+    start = Number(match[1]);
+    end = match[2] === '' ? size - 1 : Math.min(Number(match[2]), size - 1);
+    if (match[2] !== '' && Number(match[2]) < start) return null;
+  }
+  return start >= size ? 'unsatisfiable' : { start, end };
 }
 
 /** Starts serving; resolves once listening. */

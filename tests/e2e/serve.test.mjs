@@ -11,10 +11,10 @@ import { start } from '../../tools/serve.mjs';
 import { repoPath } from './harness.mjs';
 
 /** A GET (or other method) with the path sent exactly as given, unlike fetch, which normalises. */
-function raw(origin, path, method = 'GET') {
+function raw(origin, path, method = 'GET', headers = {}) {
   const { hostname, port } = new URL(origin);
   return new Promise((resolve, reject) => {
-    const req = request({ hostname, port, path, method }, (response) => {
+    const req = request({ hostname, port, path, method, headers }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
       response.on('end', () =>
@@ -98,6 +98,28 @@ describe('serve', () => {
     const moved = await raw(server.origin, '/game');
     assert.equal(moved.status, 301);
     assert.equal(moved.headers.location, '/game/');
+  });
+
+  it('answers a byte range with 206, one past the end with 416, and anything else whole', async () => {
+    const path = `/bundle/${SHA}`; // "carried bytes", 13 bytes
+    const table = [
+      ['bytes=0-6', 206, 'carried', 'bytes 0-6/13'],
+      ['bytes=8-', 206, 'bytes', 'bytes 8-12/13'],
+      ['bytes=-5', 206, 'bytes', 'bytes 8-12/13'],
+      ['bytes=8-99', 206, 'bytes', 'bytes 8-12/13'],
+      ['bytes=13-', 416, '', 'bytes */13'],
+      ['bytes=-0', 416, '', 'bytes */13'],
+      ['bytes=0-1,4-5', 200, 'carried bytes', undefined],
+      ['bytes=5-2', 200, 'carried bytes', undefined],
+      ['items=0-1', 200, 'carried bytes', undefined],
+    ];
+    for (const [range, status, body, contentRange] of table) {
+      const answer = await raw(server.origin, path, 'GET', { range });
+      assert.equal(answer.status, status, range);
+      assert.equal(answer.body, body, range);
+      assert.equal(answer.headers['content-range'], contentRange, range);
+    }
+    assert.equal((await raw(server.origin, path)).headers['accept-ranges'], 'bytes');
   });
 
   it('answers 404 for what is not there', async () => {
