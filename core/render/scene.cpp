@@ -292,12 +292,12 @@ void Scene::buildGpu() {
   using namespace shaders;
   g->object = gpu::Program("object", programText({common, object_vertex}),
                            programText({common, lighting, object_fragment}));
-  g->lampDepth = gpu::Program("lamp depth", programText({lamp_depth_vertex}), programText({common, lamp_depth_fragment}));
+  g->lampDepth = gpu::Program("lamp depth", programText({world_position_vertex}), programText({common, lamp_depth_fragment}));
   g->sunDepth = gpu::Program("sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment}));
-  g->mask = gpu::Program("id mask", programText({lamp_depth_vertex}), programText({mask_fragment}));
+  g->mask = gpu::Program("id mask", programText({world_position_vertex}), programText({mask_fragment}));
   g->palette = gpu::Program("palette", programText({palette_vertex}), programText({palette_fragment}));
   g->flat = gpu::Program("flat", programText({flat_vertex}), programText({flat_fragment}));
-  g->sky = gpu::Program("sky", programText({sky_vertex}), programText({sky_fragment}));
+  g->sky = gpu::Program("sky", programText({world_position_vertex}), programText({sky_fragment}));
   std::vector<std::size_t> starts;
   for (const auto& batch : batches_) {
     std::vector<const MeshData*> parts;

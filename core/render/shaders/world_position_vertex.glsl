@@ -1,4 +1,5 @@
-// The sky dome: a large sphere around the camera, seen from inside.
+// Placed by its model matrix, handing on its world position: the lamp depth, id mask and sky
+// programs share it.
 in vec3 position;
 uniform mat4 modelMatrix;
 uniform mat4 viewMatrix;
