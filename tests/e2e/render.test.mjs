@@ -194,4 +194,47 @@ describe('renderer in the browser', () => {
     );
     assert.ok(share >= 0.99, `only ${(share * 100).toFixed(2)}% of pixels are equal`);
   });
+
+  // The shipped room through the same page: its many merged batches, textures and the world
+  // outside. SwiftShader and llvmpipe round a little differently along edges and in the sky.
+  it('draws the shipped room as the native renderer does', async (t) => {
+    const dir = await mkdtemp(join(tmpdir(), 'nook-render-'));
+    cleanups.push(() => rm(dir, { recursive: true, force: true }));
+    const site = join(dir, 'site');
+    await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
+    await mkdir(join(site, 'core'));
+    for (const file of ['nook-core.mjs', 'nook-core.wasm'])
+      await copyFile(repoPath(`build/wasm/core/web/${file}`), join(site, 'core', file));
+    const bundleDir = built('build/web/bundle');
+    const nativePng = join(dir, 'native.png');
+    execFileSync(
+      built('build/bin/nook-cli'),
+      ['render', '--bundle', bundleDir, '--room', ROOM, '--at', AT, '--out', nativePng],
+      { env: { ...process.env, TZ: 'UTC' }, stdio: ['ignore', 'ignore', 'inherit'] },
+    );
+    const native = decodePng(await readFile(nativePng));
+
+    const server = await start({ root: site, port: 0, bundle: bundleDir });
+    cleanups.push(() => server.close());
+    const context = await browser.newContext({ timezoneId: 'UTC' });
+    cleanups.push(() => context.close());
+    const page = await context.newPage();
+    await page.clock.setFixedTime(new Date(AT));
+    await page.goto(`${server.origin}/index.html`);
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
+    const drawn = await page.evaluate((args) => window.drawFixture(args), {
+      room: ROOM,
+      at: Date.parse(AT),
+      env: { time: 'night' },
+      frames: 0,
+    });
+    assert.deepEqual(drawn.errors, []);
+    assert.equal([drawn.width, drawn.height].join('x'), [native.width, native.height].join('x'));
+    let equal = 0;
+    for (let i = 0; i < native.rgba.length; i += 4)
+      if ([0, 1, 2, 3].every((k) => native.rgba[i + k] === drawn.pixels[i + k])) equal += 1;
+    const share = equal / (native.width * native.height);
+    t.diagnostic(`shipped room: equal pixels ${(share * 100).toFixed(2)}%`);
+    assert.ok(share >= 0.97, `only ${(share * 100).toFixed(2)}% of pixels are equal`);
+  });
 });
