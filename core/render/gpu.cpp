@@ -103,16 +103,28 @@ Program::~Program() {
   if (id_) glDeleteProgram(id_);
 }
 
-void set(const Program& p, U u, float x) { glUniform1f(p[u], x); }
-void set(const Program& p, U u, int x) { glUniform1i(p[u], x); }
-void set(const Program& p, U u, const Vec3& v) { glUniform3f(p[u], float(v[0]), float(v[1]), float(v[2])); }
+// A uniform the program does not use has no location; skipping it spares a call that the
+// page's WebGL would make for nothing (programs share one upload of the common set).
+void set(const Program& p, U u, float x) {
+  if (p[u] >= 0) glUniform1f(p[u], x);
+}
+void set(const Program& p, U u, int x) {
+  if (p[u] >= 0) glUniform1i(p[u], x);
+}
+void set(const Program& p, U u, const Vec3& v) {
+  if (p[u] >= 0) glUniform3f(p[u], float(v[0]), float(v[1]), float(v[2]));
+}
 void set(const Program& p, U u, const Mat4& m) {
+  if (p[u] < 0) return;
   float f[16];
   for (int i = 0; i < 16; ++i) f[i] = float(m[i]);
   glUniformMatrix4fv(p[u], 1, GL_FALSE, f);
 }
-void set(const Program& p, U u, float x, float y) { glUniform2f(p[u], x, y); }
+void set(const Program& p, U u, float x, float y) {
+  if (p[u] >= 0) glUniform2f(p[u], x, y);
+}
 void setMat3(const Program& p, U u, const Mat4& m) {
+  if (p[u] < 0) return;
   const float f[9] = {float(m[0]), float(m[1]), float(m[2]), float(m[4]), float(m[5]),
                       float(m[6]), float(m[8]), float(m[9]), float(m[10])};
   glUniformMatrix3fv(p[u], 1, GL_FALSE, f);

@@ -376,10 +376,10 @@ void Scene::uploadShared(gpu::Program& p) {
     power[i] = float(slots_[i].power);
     reach[i] = float(slots_[i].reach);
   }
-  glUniform3fv(p[U::lamps], 3, lamps);
-  glUniform1fv(p[U::lampOn], 3, on);
-  glUniform1fv(p[U::lampPower], 3, power);
-  glUniform1fv(p[U::lampReach], 3, reach);
+  if (p[U::lamps] >= 0) glUniform3fv(p[U::lamps], 3, lamps);
+  if (p[U::lampOn] >= 0) glUniform1fv(p[U::lampOn], 3, on);
+  if (p[U::lampPower] >= 0) glUniform1fv(p[U::lampPower], 3, power);
+  if (p[U::lampReach] >= 0) glUniform1fv(p[U::lampReach], 3, reach);
   gpu::set(p, U::sunPower, s.sunPower);
   gpu::set(p, U::sunDir, s.sunDir);
   gpu::set(p, U::sunMatrix, s.sunMatrix);
@@ -412,7 +412,7 @@ void Scene::uploadShared(gpu::Program& p) {
   gpu::set(p, U::windowClock, s.windowClock);
   gpu::set(p, U::windowShare, s.windowShare);
   // The palette pass.
-  glUniform2f(p[U::resolution], float(lens_.internal.width), float(lens_.internal.height));
+  gpu::set(p, U::resolution, float(lens_.internal.width), float(lens_.internal.height));
   gpu::set(p, U::bases, float(palette_.bases.size()));
   gpu::set(p, U::edge, float(palette_.lighting.edge));
   gpu::set(p, U::soft, s.soft);
