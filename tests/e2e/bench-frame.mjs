@@ -1,6 +1,7 @@
 // Frame figures of the shipped room in Chromium (WebGL2 on SwiftShader), beside the native
 // renderer's: triangles and draws per frame and the page's CPU time for a frame's step and
-// drawing. A benchmark that prints, never a test; compare figures within one run.
+// drawing, paced by animation frames and back to back. A benchmark that prints, never a test;
+// compare figures within one run.
 //   node tests/e2e/bench-frame.mjs [bundle-dir] [--at <ISO time>] [--frames n] [--core <dir>]
 // --core takes nook-core.mjs and nook-core.wasm from another build, to compare two.
 import { execFileSync } from 'node:child_process';
@@ -15,7 +16,7 @@ const { values, positionals } = parseArgs({
   allowPositionals: true,
   options: {
     at: { type: 'string', default: '2024-09-01T22:00:00Z' },
-    frames: { type: 'string', default: '600' },
+    frames: { type: 'string', default: '300' },
     core: { type: 'string' },
   },
 });
@@ -35,7 +36,10 @@ try {
   await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
   await mkdir(join(site, 'core'));
   for (const file of ['nook-core.mjs', 'nook-core.wasm'])
-    await copyFile(values.core ? join(values.core, file) : built(`build/wasm/core/web/${file}`), join(site, 'core', file));
+    await copyFile(
+      values.core ? join(values.core, file) : built(`build/wasm/core/web/${file}`),
+      join(site, 'core', file),
+    );
   const native = execFileSync(
     built('build/bin/nook-cli'),
     ['bench', 'frame', '--bundle', bundleDir, '--room', ROOM, '--at', values.at, '--frames', '200'],
@@ -50,22 +54,41 @@ try {
   await page.goto(`${server.origin}/index.html`);
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
   const run = (frameCount) =>
-    page.evaluate((args) => window.drawFixture(args), { room: ROOM, at, env: { time: 'night' }, frames: frameCount });
-  await run(2);  // the first page compiles and warms up; the timed one draws at the real time
+    page.evaluate((args) => window.drawFixture(args), {
+      room: ROOM,
+      at,
+      env: { time: 'night' },
+      frames: frameCount,
+    });
+  await run(2); // the first page compiles and warms up; the timed one draws at the real time
   const timed = await context.newPage();
   await timed.goto(`${server.origin}/index.html`);
   await timed.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
-  const { times, figures, errors } = await timed.evaluate(
-    (args) => window.drawFixture(args),
-    { room: ROOM, at, env: { time: 'night' }, frames },
-  );
-  if (errors.length) throw new Error(`the room view reported: ${errors.join('; ')}`);
-  const settled = times.slice(Math.min(60, times.length - 1));
-  console.log(
-    `chromium: ${figures.triangles} triangles and ${figures.draws} draws per frame; frame (step and drawing, ` +
-      `page CPU) over ${settled.length} frames: median ${median(settled).toFixed(3)} ms, ` +
-      `90th percentile ${quantile(settled, 0.9).toFixed(3)} ms`,
-  );
+  const draw = (paced) =>
+    timed.evaluate((args) => window.drawFixture(args), {
+      room: ROOM,
+      at,
+      env: { time: 'night' },
+      frames,
+      paced,
+    });
+  // Paced by animation frames, as the game runs: the page's own CPU time per frame. Back to
+  // back: a frame also waits while the GPU process (SwiftShader, on the CPU too) catches up, so
+  // the mean comes near the GPU's time per frame.
+  for (const paced of [true, false]) {
+    const { times, figures, errors } = await draw(paced);
+    if (errors.length) throw new Error(`the room view reported: ${errors.join('; ')}`);
+    const settled = times.slice(Math.min(60, times.length - 1));
+    const mean = settled.reduce((sum, x) => sum + x, 0) / settled.length;
+    console.log(
+      paced
+        ? `chromium paced: ${figures.triangles} triangles and ${figures.draws} draws per frame; step and ` +
+            `drawing (page CPU) over ${settled.length} frames: median ${median(settled).toFixed(3)} ms, ` +
+            `90th percentile ${quantile(settled, 0.9).toFixed(3)} ms`
+        : `chromium back to back: mean ${mean.toFixed(3)} ms a frame over ${settled.length} frames ` +
+            `(the GPU process's pace once its queue is full)`,
+    );
+  }
 } finally {
   await browser?.close();
   await server?.close();

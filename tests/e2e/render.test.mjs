@@ -57,6 +57,31 @@ function paeth(a, b, c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
+/** A fresh folder holding the render page and the core built for the page. */
+async function renderSite() {
+  const dir = await mkdtemp(join(tmpdir(), 'nook-render-'));
+  cleanups.push(() => rm(dir, { recursive: true, force: true }));
+  const site = join(dir, 'site');
+  await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
+  await mkdir(join(site, 'core'));
+  for (const file of ['nook-core.mjs', 'nook-core.wasm'])
+    await copyFile(repoPath(`build/wasm/core/web/${file}`), join(site, 'core', file));
+  return { dir, site };
+}
+
+/** The native renderer's picture of the room at AT, decoded. */
+async function nativePicture(bundleDir, png) {
+  execFileSync(
+    built('build/bin/nook-cli'),
+    ['render', '--bundle', bundleDir, '--room', ROOM, '--at', AT, '--out', png],
+    {
+      env: { ...process.env, TZ: 'UTC' },
+      stdio: ['ignore', 'ignore', 'inherit'],
+    },
+  );
+  return decodePng(await readFile(png));
+}
+
 const median = (values) => [...values].sort((x, y) => x - y)[Math.floor(values.length / 2)];
 
 let browser;
@@ -75,14 +100,7 @@ after(async () => {
 
 describe('renderer in the browser', () => {
   it('draws the fixture frame as the native renderer does', async (t) => {
-    const dir = await mkdtemp(join(tmpdir(), 'nook-render-'));
-    cleanups.push(() => rm(dir, { recursive: true, force: true }));
-    const site = join(dir, 'site');
-    await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
-    await mkdir(join(site, 'core'));
-    for (const file of ['nook-core.mjs', 'nook-core.wasm'])
-      await copyFile(repoPath(`build/wasm/core/web/${file}`), join(site, 'core', file));
-
+    const { dir, site } = await renderSite();
     const content = join(dir, 'content');
     await cp(repoPath('content'), content, {
       recursive: true,
@@ -93,16 +111,7 @@ describe('renderer in the browser', () => {
     execFileSync(built('build/bin/nook-cli'), ['bundle', content, bundleDir], {
       stdio: ['ignore', 'ignore', 'inherit'],
     });
-    const nativePng = join(dir, 'native.png');
-    execFileSync(
-      built('build/bin/nook-cli'),
-      ['render', '--bundle', bundleDir, '--room', ROOM, '--at', AT, '--out', nativePng],
-      {
-        env: { ...process.env, TZ: 'UTC' },
-        stdio: ['ignore', 'ignore', 'inherit'],
-      },
-    );
-    const native = decodePng(await readFile(nativePng));
+    const native = await nativePicture(bundleDir, join(dir, 'native.png'));
     const bench = execFileSync(
       built('build/bin/nook-cli'),
       ['bench', 'frame', '--bundle', bundleDir, '--room', ROOM, '--at', AT],
@@ -198,21 +207,9 @@ describe('renderer in the browser', () => {
   // The shipped room through the same page: its many merged batches, textures and the world
   // outside. SwiftShader and llvmpipe round a little differently along edges and in the sky.
   it('draws the shipped room as the native renderer does', async (t) => {
-    const dir = await mkdtemp(join(tmpdir(), 'nook-render-'));
-    cleanups.push(() => rm(dir, { recursive: true, force: true }));
-    const site = join(dir, 'site');
-    await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
-    await mkdir(join(site, 'core'));
-    for (const file of ['nook-core.mjs', 'nook-core.wasm'])
-      await copyFile(repoPath(`build/wasm/core/web/${file}`), join(site, 'core', file));
+    const { dir, site } = await renderSite();
     const bundleDir = built('build/web/bundle');
-    const nativePng = join(dir, 'native.png');
-    execFileSync(
-      built('build/bin/nook-cli'),
-      ['render', '--bundle', bundleDir, '--room', ROOM, '--at', AT, '--out', nativePng],
-      { env: { ...process.env, TZ: 'UTC' }, stdio: ['ignore', 'ignore', 'inherit'] },
-    );
-    const native = decodePng(await readFile(nativePng));
+    const native = await nativePicture(bundleDir, join(dir, 'native.png'));
 
     const server = await start({ root: site, port: 0, bundle: bundleDir });
     cleanups.push(() => server.close());

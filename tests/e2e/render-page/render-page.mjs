@@ -16,27 +16,36 @@ async function loadBundle(core) {
   return loader.take();
 }
 
-window.drawFixture = async ({ room, at, env, frames }) => {
+window.drawFixture = async ({ room, at, env, frames, paced = false }) => {
   const core = await createNookCore();
   const bundle = await loadBundle(core);
   // Without lights given, the room's own: each as the room file starts it.
   if (!env.lights) env = { ...env, lights: JSON.parse(bundle.defaultSettings()).lights[room] };
   const signals = [];
   const errors = [];
-  const view = new core.RoomView(bundle, room, document.querySelector('#room'), JSON.stringify(env), {
-    onSignal: (text) => signals.push(JSON.parse(text)),
-    onError: (message) => errors.push(message),
-    preserveDrawingBuffer: true,
-  });
+  const view = new core.RoomView(
+    bundle,
+    room,
+    document.querySelector('#room'),
+    JSON.stringify(env),
+    {
+      onSignal: (text) => signals.push(JSON.parse(text)),
+      onError: (message) => errors.push(message),
+      preserveDrawingBuffer: true,
+    },
+  );
   view.setClock(at);
   const sizing = JSON.parse(view.resize(160, 144));
   const pixels = Array.from(view.readPixels());
   const [width, height] = view.screen();
   // The CPU time of a frame's step and drawing as the page spends it (the GPU's work is
-  // queued, not waited for).
+  // queued, not waited for). Back to back, a frame also waits whenever the GPU falls behind;
+  // `paced`, each frame waits for the next animation frame as the game's loop does.
   const times = [];
   let t = 0;
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
   for (let i = 0; i < frames; i += 1) {
+    if (paced) await nextFrame();
     t += 1000 / 60;
     const start = performance.now();
     view.frame(t);
@@ -46,7 +55,8 @@ window.drawFixture = async ({ room, at, env, frames }) => {
   // A lost context draws nothing; once restored, every GPU object is made again.
   const canvas = document.querySelector('#room');
   const lose = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
-  const event = (name) => new Promise((resolve) => canvas.addEventListener(name, resolve, { once: true }));
+  const event = (name) =>
+    new Promise((resolve) => canvas.addEventListener(name, resolve, { once: true }));
   const beforeLoss = Array.from(view.readPixels());
   const lost = event('webglcontextlost');
   lose.loseContext();
@@ -69,7 +79,10 @@ window.drawFixture = async ({ room, at, env, frames }) => {
   const missing = (() => {
     try {
       new core.RoomView(bundle, 'attic', document.createElement('canvas'), JSON.stringify(env), {
-        onSignal() {}, onError() {}, preserveDrawingBuffer: false });
+        onSignal() {},
+        onError() {},
+        preserveDrawingBuffer: false,
+      });
       return null;
     } catch (error) {
       return String(error.message);
@@ -85,6 +98,20 @@ window.drawFixture = async ({ room, at, env, frames }) => {
     }
   })();
   view.delete();
-  return { pixels, beforeLoss, afterRestore, width, height, sizing, signals, errors, times, figures, located, missing, afterDispose };
+  return {
+    pixels,
+    beforeLoss,
+    afterRestore,
+    width,
+    height,
+    sizing,
+    signals,
+    errors,
+    times,
+    figures,
+    located,
+    missing,
+    afterDispose,
+  };
 };
 document.documentElement.dataset.ready = 'yes';
