@@ -84,7 +84,11 @@ async function answer(request, response, root, bundle) {
   }
   if (!info?.isFile()) return send(response, 404, 'not found');
 
-  const headers = { 'content-type': contentType(file), 'cache-control': 'no-cache', 'accept-ranges': 'bytes' };
+  const headers = {
+    'content-type': contentType(file),
+    'cache-control': 'no-cache',
+    'accept-ranges': 'bytes',
+  };
   const range = byteRange(request.headers.range, info.size);
   if (range === 'unsatisfiable') {
     response.writeHead(416, { ...headers, 'content-range': `bytes */${info.size}` });
