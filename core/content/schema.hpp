@@ -288,10 +288,14 @@ KeyRule identifierKey();
 KeyRule localeTagKey();
 KeyRule colourNameKey();
 
+namespace detail {
+// The members of an object in file order, each read with `value`: those `keep` turns away are
+// dropped unread, and a kept key that breaks `key` is reported at its path.
 template <class V>
-Schema<OrderedMap<V>> mapOf(KeyRule key, Schema<V> value) {
+Schema<OrderedMap<V>> membersOf(std::function<bool(const std::string&)> keep, std::optional<KeyRule> key,
+                                Schema<V> value) {
   return Schema<OrderedMap<V>>(
-      [key, value](const Json& v, Context& c) -> std::optional<OrderedMap<V>> {
+      [keep, key, value](const Json& v, Context& c) -> std::optional<OrderedMap<V>> {
         if (!v.is_object()) {
           c.report("invalid_type", "expected an object, got " + describeType(v));
           return std::nullopt;
@@ -299,9 +303,10 @@ Schema<OrderedMap<V>> mapOf(KeyRule key, Schema<V> value) {
         OrderedMap<V> out;
         bool ok = true;
         for (const auto& [k, item] : v.items()) {
+          if (!keep(k)) continue;
           auto scope = c.enter(k);
-          if (!key.test(k)) {
-            c.report("invalid_key", "expected a key that is " + key.what);
+          if (key && !key->test(k)) {
+            c.report("invalid_key", "expected a key that is " + key->what);
             ok = false;
             continue;
           }
@@ -317,6 +322,12 @@ Schema<OrderedMap<V>> mapOf(KeyRule key, Schema<V> value) {
         for (const auto& [k, x] : m) out[k] = value.write(x);
         return out;
       });
+}
+}  // namespace detail
+
+template <class V>
+Schema<OrderedMap<V>> mapOf(KeyRule key, Schema<V> value) {
+  return detail::membersOf<V>([](const std::string&) { return true; }, std::move(key), std::move(value));
 }
 
 // An object whose keys are exactly the listed ones, all required, read in list order.
@@ -356,29 +367,9 @@ Schema<std::array<V, N>> fixedKeys(std::array<const char*, N> keys, Schema<V> va
 template <class V>
 Schema<OrderedMap<V>> partialKeys(std::vector<std::string> keys, Schema<V> value) {
   auto listed = std::make_shared<const std::vector<std::string>>(std::move(keys));
-  return Schema<OrderedMap<V>>(
-      [listed, value](const Json& v, Context& c) -> std::optional<OrderedMap<V>> {
-        if (!v.is_object()) {
-          c.report("invalid_type", "expected an object, got " + describeType(v));
-          return std::nullopt;
-        }
-        OrderedMap<V> out;
-        bool ok = true;
-        for (const auto& [k, item] : v.items()) {
-          if (std::find(listed->begin(), listed->end(), k) == listed->end()) continue;
-          auto scope = c.enter(k);
-          auto r = value.read(item, c);
-          if (r) out.push(k, std::move(*r));
-          else ok = false;
-        }
-        if (!ok) return std::nullopt;
-        return out;
-      },
-      [value](const OrderedMap<V>& m) {
-        Json out = Json::object();
-        for (const auto& [k, x] : m) out[k] = value.write(x);
-        return out;
-      });
+  return detail::membersOf<V>(
+      [listed](const std::string& k) { return std::find(listed->begin(), listed->end(), k) != listed->end(); },
+      std::nullopt, std::move(value));
 }
 
 // ---------------------------------------------------------------------------------------------
