@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "render/headless_gl.hpp"
+#include "render/gpu_test_suite.hpp"
 
 namespace nook {
 namespace {
@@ -89,16 +89,7 @@ struct Rig {
   }
 };
 
-class SceneGpu : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { gl_ = new HeadlessGl(); }
-  static void TearDownTestSuite() {
-    delete gl_;
-    gl_ = nullptr;
-  }
-  static HeadlessGl* gl_;
-};
-HeadlessGl* SceneGpu::gl_ = nullptr;
+class SceneGpu : public GpuTestSuite {};
 
 TEST_F(SceneGpu, StoredLightOf96TurnsNineOfSixteenPixelsToLevelTwo) {
   Rig rig(96.0 / 255 * 4, wall("wall", 50, 80));

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "render/headless_gl.hpp"
+#include "render/gpu_test_suite.hpp"
 #include "render/scene.hpp"
 #include "world/test_support.hpp"
 
@@ -110,16 +110,7 @@ double angleBetween(const Vec3& a, const Vec3& b) { return degrees(std::acos(std
 // The dither threshold of the sky pass: rows counted from the bottom.
 double dither(int x, int y) { return (kBayer[((143 - y) % 4) * 4 + (x % 4)] + 0.5) / 16; }
 
-class SkyGpu : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { gl_ = new HeadlessGl(); }
-  static void TearDownTestSuite() {
-    delete gl_;
-    gl_ = nullptr;
-  }
-  static HeadlessGl* gl_;
-};
-HeadlessGl* SkyGpu::gl_ = nullptr;
+class SkyGpu : public GpuTestSuite {};
 
 // Every pixel of the sky away from the sun's and the moon's discs shows the band of its dithered
 // elevation, or the horizon colour inside a low sun's glow, or a star in a star stage; pixels
