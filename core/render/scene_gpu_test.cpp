@@ -13,7 +13,6 @@
 namespace nook {
 namespace {
 
-constexpr int kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 int threshold(int x, int y) { return kBayer[(y % 4) * 4 + (x % 4)]; }
 
 // A small palette whose four tints give four clearly different colours and whose stages share

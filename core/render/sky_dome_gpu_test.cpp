@@ -19,7 +19,6 @@ namespace {
 
 using test::utc;
 
-constexpr int kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 const Location kMunich{"Munich", 48.137, 11.575};
 const std::vector<std::string> kSkyBases = {"skyTop", "skyHigh", "skyMid",  "skyHaze",    "skyLow",   "sun",
                                             "moon",   "star",    "cloud",   "cloudShade", "cloudDark"};
