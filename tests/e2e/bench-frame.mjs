@@ -5,12 +5,12 @@
 //   node tests/e2e/bench-frame.mjs [bundle-dir] [--at <ISO time>] [--frames n] [--core <dir>]
 // --core takes nook-core.mjs and nook-core.wasm from another build, to compare two.
 import { execFileSync } from 'node:child_process';
-import { copyFile, cp, mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { start } from '../../tools/serve.mjs';
-import { built, launchBrowser, repoPath } from './harness.mjs';
+import { built, copyRenderPage, launchBrowser, openRenderPage, repoPath } from './harness.mjs';
 
 const { values, positionals } = parseArgs({
   allowPositionals: true,
@@ -33,13 +33,7 @@ let browser;
 let server;
 try {
   const site = join(dir, 'site');
-  await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
-  await mkdir(join(site, 'core'));
-  for (const file of ['nook-core.mjs', 'nook-core.wasm'])
-    await copyFile(
-      values.core ? join(values.core, file) : built(`build/wasm/core/web/${file}`),
-      join(site, 'core', file),
-    );
+  await copyRenderPage(site, values.core);
   const native = execFileSync(
     built('build/bin/nook-cli'),
     ['bench', 'frame', '--bundle', bundleDir, '--room', ROOM, '--at', values.at, '--frames', '200'],
@@ -50,33 +44,25 @@ try {
   server = await start({ root: site, port: 0, bundle: bundleDir });
   browser = await launchBrowser();
   const context = await browser.newContext({ timezoneId: 'UTC' });
-  const page = await context.newPage();
-  await page.goto(`${server.origin}/index.html`);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
-  const run = (frameCount) =>
+  const drawOn = (page, frameCount, paced) =>
     page.evaluate((args) => window.drawFixture(args), {
       room: ROOM,
       at,
       env: { time: 'night' },
       frames: frameCount,
-    });
-  await run(2); // the first page compiles and warms up; the timed one draws at the real time
-  const timed = await context.newPage();
-  await timed.goto(`${server.origin}/index.html`);
-  await timed.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
-  const draw = (paced) =>
-    timed.evaluate((args) => window.drawFixture(args), {
-      room: ROOM,
-      at,
-      env: { time: 'night' },
-      frames,
       paced,
     });
+  // The first page compiles the programs and warms up; a fresh one is timed.
+  const warm = await context.newPage();
+  await openRenderPage(warm, server.origin);
+  await drawOn(warm, 2, false);
+  const timed = await context.newPage();
+  await openRenderPage(timed, server.origin);
   // Paced by animation frames, as the game runs: the page's own CPU time per frame. Back to
   // back: a frame also waits while the GPU process (SwiftShader, on the CPU too) catches up, so
   // the mean comes near the GPU's time per frame.
   for (const paced of [true, false]) {
-    const { times, figures, errors } = await draw(paced);
+    const { times, figures, errors } = await drawOn(timed, frames, paced);
     if (errors.length) throw new Error(`the room view reported: ${errors.join('; ')}`);
     const settled = times.slice(Math.min(60, times.length - 1));
     const mean = settled.reduce((sum, x) => sum + x, 0) / settled.length;

@@ -3,6 +3,8 @@
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { existsSync } from 'node:fs';
+import { copyFile, cp, mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -13,6 +15,23 @@ export function built(path) {
   const full = repoPath(path);
   if (!existsSync(full)) throw new Error(`${path} is missing: run tools/build.sh first`);
   return full;
+}
+
+/**
+ * Copies the bare render page into `site` with the core built for the page: this build's, or
+ * the one in `coreDir` (a folder holding nook-core.mjs and nook-core.wasm).
+ */
+export async function copyRenderPage(site, coreDir = built('build/wasm/core/web')) {
+  await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
+  await mkdir(join(site, 'core'));
+  for (const file of ['nook-core.mjs', 'nook-core.wasm'])
+    await copyFile(join(coreDir, file), join(site, 'core', file));
+}
+
+/** Opens the render page served at `origin` in `page` and waits until it can draw. */
+export async function openRenderPage(page, origin) {
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
 }
 
 function chromiumPath() {

@@ -3,13 +3,13 @@
 // tests/fixtures/bundle, bundled here with the hand-written content, not the shipped room.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFile, cp, mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { inflateSync } from 'node:zlib';
 import { start } from '../../tools/serve.mjs';
-import { built, launchBrowser, repoPath } from './harness.mjs';
+import { built, copyRenderPage, launchBrowser, openRenderPage, repoPath } from './harness.mjs';
 
 const AT = '2024-06-21T20:00:00Z';
 const ROOM = 'nook';
@@ -62,10 +62,7 @@ async function renderSite() {
   const dir = await mkdtemp(join(tmpdir(), 'nook-render-'));
   cleanups.push(() => rm(dir, { recursive: true, force: true }));
   const site = join(dir, 'site');
-  await cp(repoPath('tests/e2e/render-page'), site, { recursive: true });
-  await mkdir(join(site, 'core'));
-  for (const file of ['nook-core.mjs', 'nook-core.wasm'])
-    await copyFile(repoPath(`build/wasm/core/web/${file}`), join(site, 'core', file));
+  await copyRenderPage(site);
   return { dir, site };
 }
 
@@ -132,8 +129,7 @@ describe('renderer in the browser', () => {
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
     // The page's real time decides the season and the live weather: the same instant as native.
     await page.clock.setFixedTime(new Date(AT));
-    await page.goto(`${server.origin}/index.html`);
-    await page.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
+    await openRenderPage(page, server.origin);
     const env = JSON.parse(
       execFileSync(
         built('build/bin/nook-cli'),
@@ -152,8 +148,7 @@ describe('renderer in the browser', () => {
     const timing = await browser.newContext({ timezoneId: 'UTC' });
     cleanups.push(() => timing.close());
     const timed = await timing.newPage();
-    await timed.goto(`${server.origin}/index.html`);
-    await timed.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
+    await openRenderPage(timed, server.origin);
     const { times } = await timed.evaluate((args) => window.drawFixture(args), {
       room: ROOM,
       at: Date.parse(AT),
@@ -217,8 +212,7 @@ describe('renderer in the browser', () => {
     cleanups.push(() => context.close());
     const page = await context.newPage();
     await page.clock.setFixedTime(new Date(AT));
-    await page.goto(`${server.origin}/index.html`);
-    await page.waitForFunction(() => document.documentElement.dataset.ready === 'yes');
+    await openRenderPage(page, server.origin);
     const drawn = await page.evaluate((args) => window.drawFixture(args), {
       room: ROOM,
       at: Date.parse(AT),
