@@ -443,7 +443,11 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
   g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
   // The shell defines no options; GTK gets no arguments to read either.
   if (!gtk_init_check(nullptr, nullptr)) throw Error("cannot open the display");
+  // The window's Wayland app id and both halves of its X11 WM_CLASS are the application id, the
+  // name of the desktop entry, so docks and menus match the window to it. GTK would capitalise
+  // the class.
   g_set_prgname(description.applicationId.c_str());
+  gdk_set_program_class(description.applicationId.c_str());
   g_set_application_name(description.productName.c_str());
 
   Shell shell(description, hooks);
