@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: C++ unit tests, a bounded fuzzing run, page unit tests and the end-to-end
-# tests in Chromium.
+# Runs every test: C++ unit tests, a bounded fuzzing run, page unit tests, the end-to-end
+# tests in Chromium and of the desktop executable, and the installed files and Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
@@ -10,3 +10,4 @@ bash tools/fuzz.sh
 npm run --silent test:unit
 npm run --silent test:e2e
 bash tests/shell/run.sh
+bash tests/package/run.sh
