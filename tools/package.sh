@@ -7,5 +7,6 @@ cd "$(dirname "$0")/.."
 [[ "${1:-}" == "--no-build" ]] || bash tools/build.sh
 rm -rf build/package
 cmake --build build/native --target nook nook-screenshots >/dev/null
-cpack --config build/native/CPackConfig.cmake >/dev/null
+log=build/native/cpack.log
+cpack --config build/native/CPackConfig.cmake >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 ls build/package/*.deb

@@ -6,8 +6,8 @@
 #    a PNG of its folder's size; the metainfo's screenshots were drawn
 #  - the Debian package (tools/package.sh) declares its name, version and computed dependencies
 #    and carries exactly the installed files under /usr
-#  - under Xvfb with no network, the installed nook starts, draws the room, and its window's
-#    WM_CLASS is the desktop entry's StartupWMClass
+#  - under Xvfb with no network and the source tree hidden, the installed nook starts, draws the
+#    room, and its window's WM_CLASS is the desktop entry's StartupWMClass
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --build build/native --target nook nook-room-check >/dev/null
@@ -93,11 +93,14 @@ if [[ "$contents" == "$expected" ]]; then pass "the package carries exactly the 
   fail "the package carries exactly the installed files under /usr: $(diff <(echo "$expected") <(echo "$contents") | tr '\n' ' ')"
 fi
 
-# The installed executable on its own: no network, a fresh data directory, run from the prefix.
+# The installed executable on its own: no network, a fresh data directory, and the source and
+# build tree hidden under an empty mount, so nothing it needs can come from beside the build.
+cp build/native/packaging/nook-room-check "$tmp/"
 cat >"$tmp/start.sh" <<'INNER'
-"$1" "$2" 60000 24 "$3/window.png" >"$3/check.txt" &
+mount -t tmpfs none "$1" && cd / || exit 3
+"$2/nook-room-check" "$3" 60000 24 "$2/window.png" >"$2/check.txt" &
 checker=$!
-"$4" 2>"$3/nook.err" &
+"$4" 2>"$2/nook.err" &
 nook=$!
 wait "$checker"
 status=$?
@@ -107,8 +110,8 @@ exit $status
 INNER
 export XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache NO_AT_BRIDGE=1
 status=0
-unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" \
-  bash "$tmp/start.sh" build/native/packaging/nook-room-check "$id" "$tmp" "$prefix/bin/nook" || status=$?
+unshare --net --mount --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+  bash "$tmp/start.sh" "$PWD" "$tmp" "$id" "$prefix/bin/nook" || status=$?
 if ((status == 0)); then pass "the installed nook starts with no network and draws the room"; else
   fail "the installed nook starts with no network and draws the room ($(tr '\n' ' ' <"$tmp/check.txt") $(head -3 "$tmp/nook.err"))"
 fi
