@@ -6,6 +6,17 @@
 #include "world/sky.hpp"
 
 namespace nook {
+namespace {
+
+const RoomDescription* roomOrFail(const LoadedBundle& bundle, const std::string& room) {
+  const RoomDescription* found = bundle.rooms.find(room);
+  if (!found) throw Error("room " + room + " is missing");
+  return found;
+}
+
+double rounded3(double v) { return std::round(v * 1000) / 1000; }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Creation
@@ -21,16 +32,19 @@ std::optional<Sizing> sizingFor(double stageWidth, double stageHeight, ImageSize
 
 RoomView::RoomView(std::shared_ptr<const LoadedBundle> bundle, const std::string& room, Environment initial,
                    RoomViewHost host, bool offscreen)
-    : bundle_(std::move(bundle)), room_(bundle_->rooms.find(room)), host_(std::move(host)), env_(std::move(initial)) {
-  if (!room_) throw Error("room " + room + " is missing");
+    : bundle_(std::move(bundle)),
+      room_(roomOrFail(*bundle_, room)),
+      host_(std::move(host)),
+      env_(std::move(initial)),
+      camera_(room_->camera.fov, maxPitchOf(*room_)),
+      focus_(*room_, [this](const std::vector<Vec3>& points, const Pose& pose) { return scene_->frame(points, pose); }),
+      movement_(*room_, camera_, [this](Json s) { signal(std::move(s)); }, [] {}) {
   if (bundle_->world) world_ = &*bundle_->world;
   location_ = world_ ? world_->location : fallbackLocation();
   current_ = lastApplied_ = defaultWeather();
   const ImageSize base{int(bundle_->game.resolution.width), int(bundle_->game.resolution.height)};
   scene_ = std::make_unique<Scene>(base, *room_, bundle_->palette, bundle_->textures, offscreen, world_);
-  optics_.fov = std::nullopt;
-  scene_->setOptics(fov(), optics_.centred);
-  pose_.eye = {0, 10};
+  scene_->setOptics(fov(), camera_.optics().centred);
   Scene* scene = scene_.get();
   turner_ = std::make_unique<SwitchTurner>(
       *room_, env_,
@@ -55,11 +69,6 @@ void RoomView::signal(Json s) const {
 void RoomView::sendEnv(bool log) {
   scene_->setEnv(env_);
   if (log) signal(Json{{"kind", "env"}});
-}
-
-double RoomView::fov() const {
-  if (zoom_) return *zoom_;
-  return optics_.fov.value_or(room_->camera.fov);
 }
 
 Vec2 RoomView::home() const {
@@ -98,9 +107,12 @@ void RoomView::step(double dt) {
     windClock_ += dt;
     scene_->tickLeaves(dt);
   }
-  // Turning switches; the look-closer view, the view's turn, walking and the cat join with
-  // their own parts of the room view.
+  if (const auto reached = focus_.step(dt))
+    signal(Json{{"kind", "focus"}, {"target", reached->target ? Json(*reached->target) : Json(nullptr)}});
   for (const auto& turned : turner_->step(dt)) signal(Json{{"kind", "turned"}, {"id", turned.id}, {"open", turned.open}});
+  if (camera_.smooth(dt))
+    signal(Json{{"kind", "orbit"}, {"yaw", rounded3(degrees(camera_.yaw))}, {"pitch", rounded3(degrees(camera_.pitch))}});
+  movement_.step(dt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,15 +125,23 @@ void RoomView::draw() {
   // 1. The home check.
   if (homeWatcher_) {
     const Vec2 h = home();
-    const double dx = pose_.eye[0] - h[0], dz = pose_.eye[1] - h[1];
-    const bool atHome = !zoom_ && std::sqrt(dx * dx + dz * dz) <= 0.4 && std::fabs(wrapAngle(pose_.yaw)) <= 0.02 &&
-                        std::fabs(pose_.pitch) <= 0.02;
+    const double dx = camera_.eye[0] - h[0], dz = camera_.eye[1] - h[1];
+    const bool still = !movement_.seated() && !movement_.seatMoving() && !movement_.walking();
+    const bool atHome = still && !camera_.zoom() && std::sqrt(dx * dx + dz * dz) <= 0.4 &&
+                        std::fabs(wrapAngle(camera_.yaw)) <= 0.02 && std::fabs(camera_.pitch) <= 0.02;
     if (!lastHome_ || *lastHome_ != atHome) {
       lastHome_ = atHome;
       homeWatcher_(atHome);
     }
   }
-  // 2. The viewer's shadow arrives with walking.
+  // 2. The viewer's shadow.
+  const auto shadow = viewerShadow_.step(*room_, env_, camera_.eye, movement_.velocity(), camera_.yaw,
+                                         !movement_.seated() && !movement_.seatMoving());
+  if (!shadowSent_ || !sameShadow(shadow, lastShadow_)) {
+    shadowSent_ = true;
+    lastShadow_ = shadow;
+    scene_->setPlayerShadow(shadow);
+  }
   // 3. The season.
   const std::span<const Season> seasons = world_ ? std::span<const Season>(world_->seasons) : std::span<const Season>();
   const Season* season = nullptr;
@@ -158,7 +178,7 @@ void RoomView::draw() {
   // 6. Wind. 7. Clock. 8. Camera. 9. The scene.
   scene_->setWind(windVector(current_, room_->facing), windClock_);
   scene_->tickClock(clock, localSolarHour(clock, location_));
-  scene_->setView(pose_);
+  scene_->setView(drawnPose());
   scene_->render();
 }
 
@@ -172,8 +192,9 @@ std::optional<Sizing> RoomView::resize(double stageWidth, double stageHeight) {
   scene_->resize(sizing->image.width, sizing->image.height);
   if (!sized_) {
     sized_ = true;
-    pose_.eye = home();
+    camera_.eye = home();
   }
+  focus_.refit();
   draw();
   return sizing;
 }
@@ -198,21 +219,46 @@ void RoomView::setSwitch(const std::string& id, bool on) {
 }
 
 void RoomView::setEye(const Vec2& eye) {
-  pose_.eye = eye;
+  movement_.stop();
+  camera_.eye = eye;
   draw();
 }
 
 void RoomView::setPose(const Pose& pose) {
-  pose_ = pose;
-  yawTarget_ = pose.yaw;
-  pitchTarget_ = pose.pitch;
+  camera_.place(pose);
   sized_ = true;  // an explicit pose is not replaced by the home position
 }
 
+void RoomView::look(double yaw, double pitch) {
+  movement_.cancelWalk();
+  camera_.look(yaw, pitch);
+}
+
+void RoomView::walkTo(const Vec2& point) { movement_.walkTo(point, false); }
+
+void RoomView::walkHome() {
+  dropZoom();
+  movement_.walkTo(home(), true);
+}
+
+void RoomView::focus(const std::string& id) { focus_.start(id, camera_.pose()); }
+
+void RoomView::unfocus() { focus_.leave(camera_.pose()); }
+
+void RoomView::setZoom(double fovDegrees) {
+  camera_.setZoom(fovDegrees);
+  scene_->setOptics(fov(), camera_.optics().centred);
+}
+
+void RoomView::dropZoom() {
+  camera_.dropZoom();
+  scene_->setOptics(fov(), camera_.optics().centred);
+}
+
 void RoomView::resetPlace() {
-  zoom_.reset();
-  pose_ = Pose{home(), 0, 0, 0};
-  yawTarget_ = pitchTarget_ = 0;
+  dropZoom();
+  movement_.reset();
+  camera_.place(Pose{home(), 0, 0, 0});
   draw();
 }
 
@@ -222,9 +268,8 @@ void RoomView::watchHome(std::function<void(bool)> watcher) {
 }
 
 void RoomView::setOptics(const Optics& optics) {
-  optics_ = optics;
-  zoom_.reset();
-  scene_->setOptics(fov(), optics_.centred);
+  camera_.setOptics(optics);
+  scene_->setOptics(fov(), camera_.optics().centred);
   draw();
 }
 
@@ -278,13 +323,14 @@ ImageSize RoomView::baseSize() const {
 
 double RoomView::focal() const { return focalLength(bundle_->game.resolution.width, fov()); }
 
+
 void RoomView::advance(double seconds) {
   if (!(seconds >= 0) || !std::isfinite(seconds)) throw Error("advance needs a number of seconds of 0 or more");
   draw();
 }
 
 std::optional<ScreenPoint> RoomView::locate(const std::string& id) {
-  scene_->setView(pose_);
+  scene_->setView(drawnPose());
   return scene_->locate(id);
 }
 

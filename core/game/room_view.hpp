@@ -16,6 +16,10 @@
 #include "render/scene.hpp"
 #include "render/switch_turner.hpp"
 #include "room/room_description.hpp"
+#include "view/camera.hpp"
+#include "view/focus_view.hpp"
+#include "view/movement.hpp"
+#include "view/viewer_shadow.hpp"
 #include "view/projection.hpp"
 #include "world/clock.hpp"
 #include "world/weather.hpp"
@@ -32,13 +36,6 @@ struct RoomViewHost {
   // The error report: the first error of a frame step or drawing, once per room view.
   std::function<void(const std::string& message)> report;
   std::function<Millis()> now;  // the real time
-};
-
-struct Optics {
-  std::optional<double> fov;  // none: the room's camera.fov
-  double turn = 1;
-  double smooth = 0.1;
-  bool centred = false;
 };
 
 // What a sizing gives the host: the canvas's size in page pixels and the internal image.
@@ -70,7 +67,22 @@ class RoomView {
   void setEye(const Vec2& eye);
   // Puts the camera at a pose at once, targets included (tools, tests, the look commands).
   void setPose(const Pose& pose);
-  const Pose& pose() const { return pose_; }
+  // The camera's own pose (not the look-closer view's blend).
+  Pose pose() const { return camera_.pose(); }
+  // Radians; cancels walking.
+  void look(double yaw, double pitch);
+  void focus(const std::string& id);
+  void unfocus();
+  std::optional<std::string> focused() const { return focus_.focused(); }
+  bool focusActive() const { return focus_.active(); }
+  // Zoom for input: clamped to [30°, the optics' field of view]; the lens follows.
+  void setZoom(double fovDegrees);
+  void dropZoom();
+  const Camera& camera() const { return camera_; }
+  void walkTo(const Vec2& point);
+  // Drops the zoom, walks to the home position and turns to face forward.
+  void walkHome();
+  const Movement& movement() const { return movement_; }
   void resetPlace();
   void watchHome(std::function<void(bool)> watcher);
   void setOptics(const Optics& optics);
@@ -88,12 +100,12 @@ class RoomView {
   bool paused() const { return paused_; }
   void setTimeScale(double factor);
   double timeScale() const { return timeScale_; }
-  double yaw() const { return degrees(pose_.yaw); }
-  double pitch() const { return degrees(pose_.pitch); }
-  double yawTarget() const { return degrees(yawTarget_); }
-  double pitchTarget() const { return degrees(pitchTarget_); }
+  double yaw() const { return degrees(camera_.yaw); }
+  double pitch() const { return degrees(camera_.pitch); }
+  double yawTarget() const { return degrees(camera_.yawTarget); }
+  double pitchTarget() const { return degrees(camera_.pitchTarget); }
   double maxPitch() const { return maxPitchOf(*room_); }
-  Vec2 eye() const { return pose_.eye; }
+  Vec2 eye() const { return camera_.eye; }
   ImageSize screen() const { return scene_->size(); }
   double focal() const;
   // Steps the cat by round(seconds × 60) steps of 1/60 s (there is no cat yet), then draws.
@@ -109,8 +121,10 @@ class RoomView {
   void step(double dt);
   void signal(Json s) const;
   void sendEnv(bool log);
-  double fov() const;
+  double fov() const { return camera_.fov(); }
   Vec2 home() const;
+  // The pose drawn this frame: the look-closer view's blend, else the camera's own.
+  Pose drawnPose() const { return focus_.pose(camera_.pose()); }
 
   std::shared_ptr<const LoadedBundle> bundle_;
   const RoomDescription* room_;
@@ -124,8 +138,12 @@ class RoomView {
   std::optional<double> lastFrame_;
   bool paused_ = false;
   double timeScale_ = 1;
-  Optics optics_;
-  std::optional<double> zoom_;
+  Camera camera_;
+  FocusController focus_;
+  Movement movement_;
+  ViewerShadow viewerShadow_;
+  std::optional<PlayerShadow> lastShadow_;
+  bool shadowSent_ = false;
   std::optional<Millis> clockOverride_;
   std::optional<std::string> seasonOverride_;
   std::optional<std::string> appliedSeason_;
@@ -134,8 +152,6 @@ class RoomView {
   std::optional<WeatherOverride> weatherOverride_;
   bool weatherApplied_ = false;
   double windClock_ = 0;
-  Pose pose_;
-  double yawTarget_ = 0, pitchTarget_ = 0;
   bool sized_ = false;
   std::function<void(bool)> homeWatcher_;
   std::optional<bool> lastHome_;

@@ -926,16 +926,7 @@ std::optional<Vec2> Scene::pointAt(double x, double y) const {
 }
 
 FrameMeasure Scene::frame(const std::vector<Vec3>& points, const Pose& pose) const {
-  const Mat4 m = projection_ * inverse(cameraTransform(pose));
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  for (const auto& point : points) {
-    const Vec3 ndc = projectPoint(m, toRenderer(point));
-    x0 = std::min(x0, ndc[0]), x1 = std::max(x1, ndc[0]);
-    y0 = std::min(y0, ndc[1]), y1 = std::max(y1, ndc[1]);
-  }
-  if (points.empty()) return {};
-  const double xr = x1 - x0, yr = y1 - y0;
-  return {std::max(xr, yr) / 2, std::min(xr, yr) / 2, {(x0 + x1) / 2, (y0 + y1) / 2}};
+  return measureFrame(projection_, points, pose);
 }
 
 std::optional<ScreenPoint> Scene::locate(const std::string& id) {

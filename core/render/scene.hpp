@@ -53,11 +53,6 @@ struct PlayerShadow {
   double a = 1, b = 1;
 };
 
-struct FrameMeasure {
-  double span = 0, cover = 0;
-  Vec2 centre{};
-};
-
 struct ScreenPoint {
   double x = 0, y = 0;  // normalised device coordinates, y up
 };

@@ -30,4 +30,17 @@ Vec3 viewDirection(double yaw, double pitch) {
   return {-std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
 }
 
+FrameMeasure measureFrame(const Mat4& projection, const std::vector<Vec3>& points, const Pose& pose) {
+  if (points.empty()) return {};
+  const Mat4 m = projection * inverse(cameraTransform(pose));
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (const auto& point : points) {
+    const Vec3 ndc = projectPoint(m, toRenderer(point));
+    x0 = std::min(x0, ndc[0]), x1 = std::max(x1, ndc[0]);
+    y0 = std::min(y0, ndc[1]), y1 = std::max(y1, ndc[1]);
+  }
+  const double xr = x1 - x0, yr = y1 - y0;
+  return {std::max(xr, yr) / 2, std::min(xr, yr) / 2, {(x0 + x1) / 2, (y0 + y1) / 2}};
+}
+
 }  // namespace nook

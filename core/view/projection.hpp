@@ -1,6 +1,8 @@
 #pragma once
 // The lens and the camera pose: the off-axis projection that keeps the room's composition at any
 // image shape, and the camera's placement from an eye on the floor plane, a height, yaw and pitch.
+#include <vector>
+
 #include "base/math.hpp"
 
 namespace nook {
@@ -42,5 +44,14 @@ Mat4 cameraTransform(const Pose& pose);
 inline Vec3 cameraRoomPosition(const Pose& pose) { return {pose.eye[0], pose.height, pose.eye[1]}; }
 // The view direction in the room frame.
 Vec3 viewDirection(double yaw, double pitch);
+
+// How room points lie on screen from a pose: half their extents in normalised device
+// coordinates (`span` the larger direction, `cover` the smaller; 1 is edge to edge) and the
+// centre of their box.
+struct FrameMeasure {
+  double span = 0, cover = 0;
+  Vec2 centre{};
+};
+FrameMeasure measureFrame(const Mat4& projection, const std::vector<Vec3>& points, const Pose& pose);
 
 }  // namespace nook

@@ -141,6 +141,22 @@ class PageRoomView {
   void resetPlace() {
     call([&] { view_->resetPlace(); });
   }
+  void look(double yaw, double pitch) {
+    call([&] { view_->look(yaw, pitch); });
+  }
+  void focus(const std::string& id) {
+    call([&] { view_->focus(id); });
+  }
+  void unfocus() {
+    call([&] { view_->unfocus(); });
+  }
+  val focused() const { return orNull(live().focused()); }
+  void walkTo(double x, double z) {
+    call([&] { view_->walkTo({x, z}); });
+  }
+  void walkHome() {
+    call([&] { view_->walkHome(); });
+  }
   void watchHome(val watcher) {
     call([&] { view_->watchHome([watcher](bool atHome) { watcher(atHome); }); });
   }
@@ -312,6 +328,12 @@ EMSCRIPTEN_BINDINGS(nook_room_view) {
       .function("setEye", &PageRoomView::setEye)
       .function("eye", &PageRoomView::eye)
       .function("resetPlace", &PageRoomView::resetPlace)
+      .function("look", &PageRoomView::look)
+      .function("focus", &PageRoomView::focus)
+      .function("unfocus", &PageRoomView::unfocus)
+      .function("focused", &PageRoomView::focused)
+      .function("walkTo", &PageRoomView::walkTo)
+      .function("walkHome", &PageRoomView::walkHome)
       .function("watchHome", &PageRoomView::watchHome)
       .function("setOptics", &PageRoomView::setOptics)
       .function("setClock", &PageRoomView::setClock)

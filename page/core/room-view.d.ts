@@ -39,6 +39,17 @@ export interface CoreRoomView {
   setEye(x: number, z: number): void;
   eye(): [number, number];
   resetPlace(): void;
+  /** Radians: cancels walking and sets the view's targets (the pitch clamped). */
+  look(yaw: number, pitch: number): void;
+  /** Starts the look-closer view of that key (nothing for an unknown one). */
+  focus(key: string): void;
+  unfocus(): void;
+  /** The look-closer view held (not one being left), or null. */
+  focused(): string | null;
+  /** Walks to [x, z] without turning to face forward at the end (standing up first when seated). */
+  walkTo(x: number, z: number): void;
+  /** Drops the zoom, walks home and turns to face forward. */
+  walkHome(): void;
   /** Called at the next drawing, then whenever the at-home value changes. */
   watchHome(watcher: (atHome: boolean) => void): void;
   /** JSON text of { fov: number | null, turn, smooth, centred }. */

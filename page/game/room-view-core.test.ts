@@ -92,7 +92,7 @@ describe('openRoomView', () => {
     core.options().onSignal('{"kind":"rendered"}');
     expect(log.since(0)).toEqual([{ seq: 1, signal: { kind: 'rendered' } }]);
     expect(view.cat()).toBeNull();
-    expect(() => view.look(0, 0)).toThrow('the room view cannot look yet');
+    expect(() => view.request('nap')).toThrow('the room view cannot request yet');
 
     view.dispose();
     view.dispose();

@@ -1,7 +1,7 @@
 // The room view on the page: the core's room view (core/web/bind_room_view.cpp) on the canvas,
 // driven by display frames, sized to the stage, and reached through the command surface.
-// Records cross as JSON text. Commands whose parts of the room view do not exist yet (the
-// look-closer views, walking, the cat) fail with their name; reading the cat gives none.
+// Records cross as JSON text. Commands whose parts of the room view do not exist yet (the cat)
+// fail with their name; reading the cat gives none.
 import type { CoreRoomViewClass } from '../core/room-view';
 import { runFrameLoop } from './frame-loop';
 import type { Environment, Optics, RoomView, RoomViewOptions, Wind } from './room-view';
@@ -86,13 +86,13 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
     advance: (seconds) => core.advance(seconds),
     pointOf: (id) => core.pointOf(id),
     pixels: () => core.pixels(),
-    focused: () => null,
+    focused: () => core.focused(),
+    focus: (key) => core.focus(key),
+    unfocus: () => core.unfocus(),
+    look: (yaw, pitch) => core.look(yaw, pitch),
     cat: () => null,
-    focus: notYet('focus'),
-    unfocus: notYet('unfocus'),
-    look: notYet('look'),
-    walkTo: notYet('walkTo'),
-    walkHome: notYet('walkHome'),
+    walkTo: ([x, z]) => core.walkTo(x, z),
+    walkHome: () => core.walkHome(),
     request: notYet('request'),
     placeCat: notYet('placeCat'),
     showCat: notYet('showCat'),

@@ -16,6 +16,7 @@
 #include "library.hpp"
 #include "render/geometry.hpp"
 #include "room/room_description.hpp"
+#include "view/walk_area.hpp"
 #include "world/world_description.hpp"
 
 namespace nook::content {
@@ -353,31 +354,15 @@ TEST(CatMap, BooksPointIsOnTheBookshelf) {
 // ---------------------------------------------------------------------------------------------
 // Walking
 
-// Footprints as walking takes them: objects standing on the floor, not the room's shell.
-std::vector<std::array<double, 4>> footprints() {
-  const auto& walk = *room().camera.walk;
-  const double area = (walk.max[0] - walk.min[0]) * (walk.max[1] - walk.min[1]);
-  std::vector<std::array<double, 4>> out;
-  for (const auto& object : room().objects) {
-    double x0 = 1e300, x1 = -1e300, z0 = 1e300, z1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (const auto& part : object.parts)
-      for (const auto& p : partBounds(part)) {
-        x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]), z0 = std::min(z0, p[2]), z1 = std::max(z1, p[2]);
-        y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
-      }
-    if (y1 >= walk.floor - 2 && y0 <= walk.floor - 2 && (x1 - x0) * (z1 - z0) <= area / 2) out.push_back({x0, x1, z0, z1});
-  }
-  return out;
-}
-
 TEST(Walking, SeatApproachesAndHomeAreFree) {
-  const double r = room().camera.walk->radius;
+  const auto area = WalkArea::of(room());
+  ASSERT_TRUE(area);
   std::vector<std::pair<std::string, Vec2>> spots = {{"home", {0, 10}}, {"home in a tall image", {0, 5}}};
   for (const auto& [id, seat] : room().seats) spots.push_back({id + " approach", seat.approach});
-  for (const auto& [what, p] : spots)
-    for (const auto& f : footprints())
-      EXPECT_FALSE(p[0] > f[0] - r && p[0] < f[1] + r && p[1] > f[2] - r && p[1] < f[3] + r)
-          << what << " is inside the footprint x " << f[0] << " … " << f[1] << ", z " << f[2] << " … " << f[3];
+  for (const auto& [what, p] : spots) {
+    const std::string* by = area->probe(p);
+    EXPECT_FALSE(by) << what << " is blocked by " << *by;
+  }
 }
 
 TEST(Walking, TheWritingSpotIsOnTheDeskAndThePapersArePaper) {
