@@ -1,8 +1,21 @@
+import { execFileSync } from 'node:child_process';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { playwright } from '@vitest/browser-playwright';
 import { defineConfig } from 'vitest/config';
 
+// The system's Chromium (Debian's), the one the end-to-end tests drive as well.
+function chromiumPath(): string {
+  if (process.env.NOOK_CHROMIUM) return process.env.NOOK_CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    return 'chromium';
+  }
+}
+
 // Unit tests of the page, beside their modules. Kept apart from vite.config.ts, whose root is the
-// site's pages.
+// site's pages. The interface's components are tested in a real Chromium, since focus, pointer
+// capture, keyboard and layout are what they are about; everything else in happy-dom.
 export default defineConfig({
   plugins: [svelte({ configFile: false })],
   resolve: {
@@ -10,7 +23,35 @@ export default defineConfig({
     conditions: ['browser'],
   },
   test: {
-    include: ['page/**/*.test.ts'],
-    environment: 'happy-dom',
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: 'unit',
+          include: ['page/**/*.test.ts'],
+          exclude: ['page/ui/**'],
+          environment: 'happy-dom',
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: 'chromium',
+          include: ['page/ui/**/*.test.ts'],
+          browser: {
+            enabled: true,
+            headless: true,
+            screenshotFailures: false,
+            provider: playwright({
+              launchOptions: {
+                executablePath: chromiumPath(),
+                args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-sync'],
+              },
+            }),
+            instances: [{ browser: 'chromium' }],
+          },
+        },
+      },
+    ],
   },
 });

@@ -68,22 +68,34 @@ std::string PageBundle::runScripts(const std::string& room, const std::string& t
 std::string PageBundle::roomFacts(const std::string& room) const {
   const RoomDescription* description = bundle_->rooms.find(room);
   if (!description) return "null";
-  Json lights = Json::array();
-  for (const auto& [id, _] : description->lights) lights.push_back(id);
-  return Json{{"lights", std::move(lights)}, {"fov", schema::numberToJson(description->camera.fov)}}.dump();
+  Json lights = Json::array(), labels = Json::object();
+  for (const auto& [id, light] : description->lights) {
+    lights.push_back(id);
+    if (light.label) labels[id] = types::text().write(*light.label);
+  }
+  return Json{{"lights", std::move(lights)},
+              {"labels", std::move(labels)},
+              {"fov", schema::numberToJson(description->camera.fov)}}
+      .dump();
 }
 
 std::string PageBundle::worldFacts() const {
-  Json seasons = Json::array(), labels = Json::object(), presets = Json::object();
+  Json seasons = Json::array(), labels = Json::object(), presets = Json::object(),
+       presetLabels = Json::object();
   if (bundle_->world) {
     for (const auto& season : bundle_->world->seasons) {
       seasons.push_back(season.name);
       if (season.label) labels[season.name] = types::text().write(*season.label);
     }
-    for (const auto& [name, preset] : bundle_->world->weather.presets)
+    for (const auto& [name, preset] : bundle_->world->weather.presets) {
       presets[name] = weatherRecordSchema().write(preset.weather);
+      if (preset.label) presetLabels[name] = types::text().write(*preset.label);
+    }
   }
-  return Json{{"seasons", std::move(seasons)}, {"seasonLabels", std::move(labels)}, {"presets", std::move(presets)}}
+  return Json{{"seasons", std::move(seasons)},
+              {"seasonLabels", std::move(labels)},
+              {"presets", std::move(presets)},
+              {"presetLabels", std::move(presetLabels)}}
       .dump();
 }
 

@@ -39,9 +39,11 @@ export interface Bundle {
    * text); the JSON text of ScriptRun. The given saved game is never changed.
    */
   runScripts(room: string, trigger: string, saved: string): string;
-  /** JSON text of `{ lights: string[], fov: number }` for a room, or "null" when it is missing. */
+  /** JSON text of `{ lights: string[], labels, fov: number }` for a room (labels: light id → text,
+   * for lights with one), or "null" when it is missing. */
   roomFacts(room: string): string;
-  /** JSON text of `{ seasons, seasonLabels, presets }` (presets: name → weather record, in key order). */
+  /** JSON text of `{ seasons, seasonLabels, presets, presetLabels }` (presets: name → weather
+   * record, in key order; labels only for those with one). */
   worldFacts(): string;
   /** JSON text of `{ light: string | null, switch: string | null }`: what clicking the object operates. */
   clickTargets(room: string, object: string): string;

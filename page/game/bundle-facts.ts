@@ -8,6 +8,8 @@ import type { TimePreset, WeatherRecord } from './settings-store';
 export interface RoomFacts {
   /** The ids of the room's lights, in file order. */
   lights: string[];
+  /** Light id → label, for the lights whose room-file entry has one. */
+  labels: Record<string, LocalisableText>;
   /** The room's default field of view (`camera.fov`), degrees; 0 while the core does not say. */
   fov: number;
 }
@@ -19,6 +21,8 @@ export interface WorldFacts {
   seasonLabels: Record<string, LocalisableText>;
   /** Weather preset name → its weather, in key order; empty without a world. */
   presets: Record<string, WeatherRecord>;
+  /** Preset name → label, for the presets that have one. */
+  presetLabels: Record<string, LocalisableText>;
 }
 
 /** What an object operates when clicked: a light whose `switch` it is, an unlocked switch. */

@@ -9,6 +9,7 @@ import type { Platform, PlatformStorage } from '../platform/bridge';
 import type { BundleFacts, ClickTargets } from './bundle-facts';
 import type { GameContent, GameDeps } from './game.svelte';
 import type { Environment, RoomView, RoomViewOptions } from './room-view';
+import type { WeatherRecord } from './settings-store';
 import { SignalLog } from './signal-log';
 import type { Visibility } from './visibility';
 
@@ -24,6 +25,19 @@ export const SETTINGS = {
   turn: 1,
   smooth: 0.1,
   centred: false,
+};
+
+/** What every stand-in room view shows: noon of a summer day, clear and mild. */
+export const STAND_IN_NOW = Date.UTC(2026, 5, 21, 12, 0);
+export const STAND_IN_WEATHER: WeatherRecord = {
+  cover: 0.1,
+  clouds: 'cumulus',
+  precip: 'none',
+  intensity: 0,
+  fog: 0,
+  temperature: 21.4,
+  snowCover: 0,
+  wind: { speed: 2, from: 270 },
 };
 
 type Scripts = (room: string, trigger: unknown, saved: ScriptRun['saved']) => ScriptRun;
@@ -152,6 +166,15 @@ export function standInViews(draws = true) {
       setSeason: record('setSeason'),
       setWeather: record('setWeather'),
       setOptics: record('setOptics'),
+      focused: () => null,
+      unfocus: record('unfocus'),
+      walkHome: record('walkHome'),
+      resetPlace: record('resetPlace'),
+      request: record('request'),
+      now: () => STAND_IN_NOW,
+      calendar: () => STAND_IN_NOW,
+      stage: () => 'day',
+      weather: () => ({ ...STAND_IN_WEATHER, wind: { ...STAND_IN_WEATHER.wind } }),
       dispose: record('dispose'),
     } as unknown as StandInView;
     views.push(view);
@@ -163,8 +186,8 @@ export function standInViews(draws = true) {
 
 export function standInFacts(clicks: Record<string, Partial<ClickTargets>> = {}): BundleFacts {
   return {
-    room: (id) => ({ lights: id === 'nook' ? ['desk', 'floor'] : [], fov: 60 }),
-    world: () => ({ seasons: ['summer'], seasonLabels: {}, presets: {} }),
+    room: (id) => ({ lights: id === 'nook' ? ['desk', 'floor'] : [], labels: {}, fov: 60 }),
+    world: () => ({ seasons: ['summer'], seasonLabels: {}, presets: {}, presetLabels: {} }),
     routines: () => [],
     clickTargets: (_room, object) => ({ light: null, switch: null, ...clicks[object] }),
     presetClock: () => null,

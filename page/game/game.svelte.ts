@@ -100,6 +100,8 @@ export class Game {
   roomId = $state<string | null>(null);
   /** The current room's light ids, in file order. */
   lightIds = $state.raw<string[]>([]);
+  /** Light id → label, for the current room's lights whose room-file entry has one. */
+  lightLabels = $state.raw<Record<string, LocalisableText>>({});
   /** The current room's own field of view, degrees. */
   defaultFov = $state(0);
   /** The line a script said last; empty when nothing is said. */
@@ -109,6 +111,7 @@ export class Game {
   seasons = $state.raw<string[]>([]);
   seasonLabels = $state.raw<Record<string, LocalisableText>>({});
   presets = $state.raw<Record<string, WeatherRecord>>({});
+  presetLabels = $state.raw<Record<string, LocalisableText>>({});
   /** The weather the room view last showed while the weather setting was `live`. */
   liveWeather = $state.raw<WeatherRecord | null>(null);
   /** Whether the failure panel belongs inside the boot overlay. */
@@ -142,6 +145,11 @@ export class Game {
   /** The current room view, or none (before start-up, between attempts, after a failure). */
   get view(): RoomView | null {
     return this.#view;
+  }
+
+  /** The bridge, once start-up has reached it. */
+  get platform(): Platform | null {
+    return this.#platform;
   }
 
   get savedGame(): SavedGame | null {
@@ -221,6 +229,7 @@ export class Game {
       this.seasons = world.seasons;
       this.seasonLabels = world.seasonLabels;
       this.presets = world.presets;
+      this.presetLabels = world.presetLabels;
       this.settings = forceLockedSwitches(
         bundle.core,
         await readSettings(platform.storage, bundle.core),
@@ -270,6 +279,7 @@ export class Game {
 
     this.roomId = room;
     this.lightIds = found.lights;
+    this.lightLabels = found.labels;
     this.defaultFov = found.fov;
     this.#disposeView();
 
