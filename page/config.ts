@@ -30,9 +30,17 @@ export interface ProductConfig {
   contentApiBase: string;
   contactAddress: string;
   analyticsId: string;
-  downloads: {
-    mac: string;
+  /** The product's page in each store, as the website links to it. */
+  storePages: {
+    microsoft: string;
     macAppStore: string;
+    appStore: string;
+    play: string;
+  };
+  /** The installers the website offers, named after the version. */
+  downloads: {
+    windows: string;
+    mac: string;
   };
 }
 

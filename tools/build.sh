@@ -19,6 +19,9 @@ npx vite build --logLevel warn
 # the textures made from content/sources), which is then bundled.
 build/bin/nook-content content build/content
 build/bin/nook-cli bundle build/content build/web/bundle
+# The website pages, with pictures drawn from the bundle just written, beside the game.
+node tools/site/pictures.mjs build/web/bundle
+npx vite build -c vite.site.config.ts --logLevel warn
 
 # The desktop executable embeds build/web, so it comes last.
 cmake --build build/native --target nook
