@@ -15,14 +15,6 @@ T readDescription(const std::string& path, const Bytes& bytes, const schema::Sch
   }
 }
 
-Json readJson(const std::string& path, const Bytes& bytes) {
-  try {
-    return parseJson(bytes);
-  } catch (const Error& e) {
-    throw BundleFileError(path, e.what());
-  }
-}
-
 }  // namespace
 
 BundleLoader::BundleLoader(Manifest manifest) {
@@ -111,7 +103,7 @@ void BundleLoader::run() {
   switch (step_) {
     case Step::game: game = readDescription(path0, bytes0, gameDescriptionSchema()); break;
     case Step::palette: bundle_.palette = readDescription(path0, bytes0, paletteSchema()); break;
-    case Step::cat: bundle_.cat = readJson(path0, bytes0); break;
+    case Step::cat: bundle_.cat = readDescription(path0, bytes0, catDescriptionSchema()); break;
     case Step::world: bundle_.world = readDescription(path0, bytes0, worldDescriptionSchema()); break;
     case Step::locales: {
       std::size_t i = 0;

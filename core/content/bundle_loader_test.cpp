@@ -78,7 +78,8 @@ Fixture fullFixture() {
     "rooms":{"nook":"rooms/nook.json","attic":"rooms/attic.json"},
     "locales":{"en-US":"locales/en-us.json","de-DE":"locales/de-de.json"}})"));
   f.add("palette.json", bytesOf(shippedText("palette.json")));
-  for (const char* p : {"cat.json", "world.json", "locales/en-us.json", "locales/de-de.json"}) f.add(p, bytesOf("{}"));
+  f.add("cat.json", bytesOf(shippedText("cat.json")));
+  for (const char* p : {"world.json", "locales/en-us.json", "locales/de-de.json"}) f.add(p, bytesOf("{}"));
   for (const char* p : {"rooms/nook.json", "rooms/attic.json"}) f.add(p, bytesOf(kSmallRoom));
   f.add("world.json", bytesOf(shippedText("world.json")));
   f.add("textures/t000.png", pngOf(2, 1, {200, 100, 50, 0, 1, 2, 3, 255}), FileKind::texture);

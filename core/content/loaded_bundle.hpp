@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "cat/cat_description.hpp"
 #include "content/game_description.hpp"
 #include "content/json.hpp"
 #include "content/locale.hpp"
@@ -19,8 +20,7 @@ struct LoadedBundle {
   Manifest manifest;
   GameDescription game;
   Palette palette;
-  // The cat description is kept as checked JSON until its own record exists.
-  std::optional<Json> cat;
+  std::optional<CatDescription> cat;  // absent when the game names no cat file
   std::optional<WorldDescription> world;
   schema::OrderedMap<MessageTree> messages;  // locale tag -> message tree
   std::map<std::string, Image> textures;  // bundle path -> decoded image

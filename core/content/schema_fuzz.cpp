@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "cat/cat_description.hpp"
 #include "content/content_answer.hpp"
 #include "content/game_description.hpp"
 #include "content/json.hpp"
@@ -46,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   roundTrip(nook::contentAnswerSchema(), value);
   roundTrip(nook::worldDescriptionSchema(), value);
   roundTrip(nook::weatherRecordSchema(), value);
+  roundTrip(nook::catDescriptionSchema(), value);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "cli/bundle_writer.hpp"
 #include "cli/commands.hpp"
 #include "cli/render_support.hpp"
+#include "cat/cat_description.hpp"
 #include "content/content_answer.hpp"
 #include "content/game_description.hpp"
 #include "content/json.hpp"
@@ -56,6 +57,7 @@ int checkCommand(const Args& a) {
       {"locale", [](const fs::path& f) { return checkedRecord(localeSchema(), f); }},
       {"answer", [](const fs::path& f) { return checkedRecord(contentAnswerSchema(), f); }},
       {"world", [](const fs::path& f) { return checkedRecord(worldDescriptionSchema(), f); }},
+      {"cat", [](const fs::path& f) { return checkedRecord(catDescriptionSchema(), f); }},
       {"room", [](const fs::path& f) { return checkedRoom(f); }},
   };
   const auto kind = kinds.find(a[0]);

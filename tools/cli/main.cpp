@@ -26,7 +26,7 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
 int usage() {
   std::cerr << "usage:\n"
                "  nook-cli validate <bundle-dir>\n"
-               "  nook-cli check <manifest|game|palette|locale|answer|room|world> <file>\n"
+               "  nook-cli check <manifest|game|palette|locale|answer|room|world|cat> <file>\n"
                "  nook-cli bundle <content-dir> <out-dir>\n"
                "  nook-cli publish <bundle-dir> <out-dir>\n"
                "  nook-cli bench load <bundle-dir> [runs]\n"

@@ -10,6 +10,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "cat/cat_map.hpp"
 #include "content/palette.hpp"
 #include "focus.hpp"
 #include "generate.hpp"
@@ -324,6 +325,44 @@ TEST(CatMap, FloorPlacesAreOpenAtTheMapsHeight) {
       {"detour", {-27, 59}},      {"catbed", {-40, 72}},       {"out of the back strip", {-40, 64}},
   };
   for (const auto& [what, p] : spots) EXPECT_NEAR(surfaceBelow(p[0], p[1], -10), mapFloor(p[0], p[1]), 1e-4) << what;
+}
+
+// The cat file's own map against the room: every place, every link's ends and every ceiling lie
+// where the room's meshes are, at the heights the file gives.
+TEST(CatMap, TheCatFileAgreesWithTheRoom) {
+  std::ifstream in(kContent / "cat.json");
+  const auto cat = schema::validate(catDescriptionSchema(), parseJson(std::string(std::istreambuf_iterator<char>(in), {})));
+  // From just above the surface: under the bed, a floor spot is seen below the bed's underside.
+  auto check = [&](const std::string& what, const std::string& surface, const Vec3& p) {
+    const double want = groundHeight(cat, surface, p[0], p[2]);
+    // A point's own y only seeds the body's height, which then follows the ground: a few floor
+    // points at 44 lie on the rug's edge, and the room agrees with the map there.
+    EXPECT_NEAR(surfaceBelow(p[0], p[2], want - 4), want, 1e-4) << what << " at y " << p[1];
+  };
+  for (const auto& [name, place] : cat.places.PLACES) check("place " + name, place.surface, place.pos);
+  for (const auto& link : cat.places.LINKS) {
+    check("the start of " + link.from + " to " + link.to, link.from, link.start);
+    check("the end of " + link.from + " to " + link.to, link.to, link.end);
+  }
+  for (const auto& [surface, y] : cat.places.SURFACE_Y) {
+    const auto& place = placeByName(cat, surface);
+    EXPECT_NEAR(surfaceBelow(place.pos[0], place.pos[2], y - 4), y, 1e-4) << surface;
+  }
+  const auto& b = cat.places.CATBED;
+  EXPECT_NEAR(surfaceBelow(b.x + (b.inner + b.outer) / 2, b.z, b.rim - 2), b.rim, 1e-4) << "the basket's rim";
+  EXPECT_NEAR(surfaceBelow(b.x, b.z + b.inner - 0.5, b.rim - 2), b.cushion, 1e-4) << "the basket's cushion";
+  EXPECT_NEAR(surfaceBelow(b.x + b.outer + 0.5, b.z, b.rim - 2), b.floor, 1e-4) << "beside the basket";
+  const auto& r = cat.places.RUG;
+  for (const auto& [x, z] : std::vector<Vec2>{{r.x0 + 0.5, r.z0 + 0.5}, {r.x1 - 0.5, r.z1 - 0.5}}) {
+    EXPECT_NEAR(surfaceBelow(x, z, r.y - 2), r.y, 1e-4) << "rug at " << x << ", " << z;
+  }
+  EXPECT_NEAR(surfaceBelow(r.x1 + 0.5, r.z0 + 1, r.y - 2), cat.places.FLOOR.y, 1e-4) << "past the rug";
+  for (const auto& c : cat.places.CEILINGS)
+    for (const auto& [x, z] : std::vector<Vec2>{{(c.x0 + c.x1) / 2, (c.z0 + c.z1) / 2}, {c.x0 + 1, c.z0 + 1}, {c.x1 - 1, c.z1 - 1}}) {
+      const auto up = cast({x, c.y + 1, z}, {0, -1, 0});
+      ASSERT_TRUE(up) << x << ", " << z;
+      EXPECT_NEAR(up->point[1], c.y, 1e-4) << "the ceiling over " << x << ", " << z;
+    }
 }
 
 // Under the bed: its underside at 36 over x 30 … 64 and z 54 … 97, and the way in from the room
