@@ -1,8 +1,15 @@
 import type { NookCore } from '../core/nook-core';
-import type { ContentCache } from './cache';
 import { type Identity, type Manifest, manifestComparer, sameIdentity } from './manifest';
 
 export type { Identity };
+
+/** The records of the content cache that rejecting a bundle reads and writes. */
+export interface RejectedStore {
+  rejectedList(): Promise<Identity[]>;
+  storeRejected(list: readonly Identity[]): Promise<void>;
+  stagedManifest(core: Pick<NookCore, 'checkRecord'>): Promise<Manifest | null>;
+  storeStaged(manifest: Manifest | null): Promise<void>;
+}
 
 /** Entries kept in the rejected list; the oldest go first. */
 export const REJECTED_LIMIT = 8;
@@ -32,7 +39,7 @@ export function isRejected(list: readonly Identity[], manifest: Identity): boole
  * a staged bundle with the same files stops being staged.
  */
 export async function rejectManifest(
-  cache: ContentCache,
+  cache: RejectedStore,
   core: Pick<NookCore, 'checkRecord' | 'compareManifests'>,
   manifest: Manifest,
 ): Promise<void> {

@@ -2,7 +2,7 @@
 // when the page is driven by automation (the browser's web-driver flag). It reads the game's
 // state, follows the signal log, and steers whatever room view is current, so it keeps working
 // across room changes and start-up retries.
-import type { BootState } from './game.svelte';
+import type { BootState } from './boot-state';
 import type { CatState, Environment, Point, RoomView, Wind, WeatherOverride } from './room-view';
 import type { SavedGame } from './saved-game-store';
 import type { WeatherRecord } from './settings-store';

@@ -3,7 +3,8 @@
 // and the wait for its first frame; then, while running, room entries, room scripts, clicks on
 // lamps and switches, the say line and applying the settings to the room view.
 //
-// Sections: boot state, the game, start-up, rooms, scripts and clicks, settings, teardown.
+// Sections: the game, start-up, rooms, scripts and clicks, settings, teardown (the boot state is
+// in boot-state.ts).
 import { tick } from 'svelte';
 import type { StoreIds } from '../config';
 import type { LocalisableText, ScriptRun, ScriptTrigger } from '../core/nook-core';
@@ -15,6 +16,7 @@ import type { Messages } from '../content/messages';
 import type { Platform } from '../platform/bridge';
 import { storeLink } from '../platform/store-links';
 import { installAutomation } from './automation';
+import { type BootState, bootSignal } from './boot-state';
 import type { BundleFacts } from './bundle-facts';
 import { hideOverlayWhenRendered } from './overlay';
 import { waitUntilDrawn } from './readiness';
@@ -31,26 +33,6 @@ import {
 import type { Signal, SignalLog } from './signal-log';
 import type { Visibility } from './visibility';
 import { holdScreenWakeLock } from './wake-lock';
-
-// ---------------------------------------------------------------------------------------------
-// Boot state
-
-export type BootState =
-  | { readonly phase: 'checking' }
-  | { readonly phase: 'ready'; readonly loaded: LoadedBundle; readonly source: CandidateSource }
-  | { readonly phase: 'failed' };
-
-/** The `boot` signal for a change of the boot state; none when a failure repeats. */
-export function bootSignal(previous: BootState, next: BootState): Signal | null {
-  if (next.phase === 'failed' && previous.phase === 'failed') return null;
-  const ready = next.phase === 'ready';
-  return {
-    kind: 'boot',
-    phase: next.phase,
-    source: ready ? next.source : null,
-    version: ready ? next.loaded.manifest.version : null,
-  };
-}
 
 /** The wait before the one automatic retry of a failed start. */
 export const RETRY_DELAY_MS = 1500;

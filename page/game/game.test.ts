@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LocalisableText, ScriptRun } from '../core/nook-core';
 import { SETTINGS_KEY } from './settings-store';
 import { SAVED_GAME_KEY } from './saved-game-store';
-import { type BootState, bootSignal, Game, type GameDeps } from './game.svelte';
+import { type BootState, bootSignal } from './boot-state';
+import { Game, type GameDeps } from './game.svelte';
 import {
   memoryStorage,
   signalTrail,
