@@ -1,6 +1,10 @@
 #include "game/room_scripts.hpp"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <tuple>
+#include <variant>
 
 namespace nook {
 using namespace schema;
@@ -9,26 +13,41 @@ namespace {
 
 Schema<ScriptOn> scriptOnSchema() { return oneOfWords<ScriptOn>({{"enter", ScriptOn::enter}, {"click", ScriptOn::click}}); }
 
-// An object read for one field, such as { "flag": "door-open" }; its other fields are dropped.
-template <class T>
-Schema<T> singleField(const char* name, Schema<T> value) {
-  return Schema<T>(
-      [name, value](const Json& v, Context& c) -> std::optional<T> {
+// An object of one of several kinds, each named by its own field: the first of `names` that the
+// object carries chooses the kind, and that field's rules alone then decide. So a bad value is an
+// error rather than a reason to read the object as a later kind. Other fields are dropped.
+template <class... Ts>
+Schema<std::variant<Ts...>> kindByField(std::string what, std::array<const char*, sizeof...(Ts)> names,
+                                        Schema<Ts>... values) {
+  using V = std::variant<Ts...>;
+  auto all = std::make_shared<const std::tuple<Schema<Ts>...>>(std::move(values)...);
+  return Schema<V>(
+      [all, names, what](const Json& v, Context& c) -> std::optional<V> {
         if (!v.is_object()) {
-          c.report("invalid_type", "expected an object, got " + describeType(v));
+          c.report("invalid_type", "expected " + what + ", got " + describeType(v));
           return std::nullopt;
         }
-        auto scope = c.enter(std::string(name));
-        auto it = v.find(name);
-        if (it == v.end()) {
-          c.report("missing", "required field is missing");
-          return std::nullopt;
-        }
-        return value.read(*it, c);
+        std::optional<V> found;
+        bool chosen = false;
+        auto attempt = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+          if (chosen) return;
+          const auto it = v.find(names[I]);
+          if (it == v.end()) return;
+          chosen = true;
+          auto scope = c.enter(std::string(names[I]));
+          if (auto r = std::get<I>(*all).read(*it, c)) found.emplace(std::in_place_index<I>, std::move(*r));
+        };
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+          (attempt(std::integral_constant<std::size_t, I>{}), ...);
+        }(std::index_sequence_for<Ts...>{});
+        if (!chosen) c.report("invalid_union", "expected " + what);
+        return found;
       },
-      [name, value](const T& t) {
+      [all, names](const V& value) {
         Json out = Json::object();
-        out[name] = value.write(t);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+          ((value.index() == I ? (out[names[I]] = std::get<I>(*all).write(std::get<I>(value)), 0) : 0), ...);
+        }(std::index_sequence_for<Ts...>{});
         return out;
       });
 }
@@ -36,8 +55,8 @@ Schema<T> singleField(const char* name, Schema<T> value) {
 Schema<ScriptCondition> conditionSchema() {
   using V = std::variant<std::string, std::string, std::string>;
   const auto id = types::identifier();
-  auto shapes = firstOf<std::string, std::string, std::string>(
-      "a condition: flag, notFlag or has", singleField("flag", id), singleField("notFlag", id), singleField("has", id));
+  auto shapes = kindByField<std::string, std::string, std::string>("a condition: flag, notFlag or has",
+                                                                  {"flag", "notFlag", "has"}, id, id, id);
   return transform<ScriptCondition, V>(
       shapes,
       [](V v) {
@@ -58,10 +77,9 @@ Schema<ScriptEffect> effectSchema() {
   using S = std::string;
   using V = std::variant<LocalText, S, S, S, S, S>;
   const auto id = types::identifier();
-  auto shapes = firstOf<LocalText, S, S, S, S, S>("an effect: say, set, unset, give, take or goto",
-                                                  singleField("say", types::text()), singleField("set", id),
-                                                  singleField("unset", id), singleField("give", id),
-                                                  singleField("take", id), singleField("goto", id));
+  auto shapes = kindByField<LocalText, S, S, S, S, S>("an effect: say, set, unset, give, take or goto",
+                                                      {"say", "set", "unset", "give", "take", "goto"},
+                                                      types::text(), id, id, id, id, id);
   return transform<ScriptEffect, V>(
       shapes,
       [](V v) {

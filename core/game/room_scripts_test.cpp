@@ -47,13 +47,28 @@ TEST(RoomScripts, EffectsOnFlagsItemsAndRoom) {
   EXPECT_TRUE(evaluateScripts(list, enter(), saved()).events.empty());
 }
 
-TEST(RoomScripts, ConditionsAndEffectsTakeTheFirstShapeTheyPass) {
+TEST(RoomScripts, TheFirstKindCarriedDecides) {
   const auto list = scripts(R"([{"on":"enter","if":[{"has":"key","flag":"open"}],"do":[{"set":"a","give":"b"}]}])");
   EXPECT_EQ(list[0].conditions[0].kind, ScriptCondition::Kind::flag);
   EXPECT_EQ(list[0].effects[0].kind, ScriptEffect::Kind::set);
-  const auto bad = scripts(R"([{"on":"enter","if":[{"flag":"Bad","has":"key"}],"do":[{"say":"", "goto":"attic"}]}])");
-  EXPECT_EQ(bad[0].conditions[0].kind, ScriptCondition::Kind::has);
-  EXPECT_EQ(bad[0].effects[0].kind, ScriptEffect::Kind::goTo);
+  // A bad value of the first kind carried is not read as a later kind (which could reverse it).
+  const struct {
+    const char* text;
+    const char* path;
+  } bad[] = {
+      {R"([{"on":"enter","if":[{"flag":"Bad Id","notFlag":"x"}],"do":[{"set":"a"}]}])", R"([0,"if",0,"flag"])"},
+      {R"([{"on":"enter","if":[{"notFlag":7,"has":"key"}],"do":[{"set":"a"}]}])", R"([0,"if",0,"notFlag"])"},
+      {R"([{"on":"enter","do":[{"say":5,"set":"a"}]}])", R"([0,"do",0,"say"])"},
+      {R"([{"on":"enter","do":[{"take":"A B","goto":"attic"}]}])", R"([0,"do",0,"take"])"},
+  };
+  for (const auto& c : bad) {
+    try {
+      scripts(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const schema::ValidationError& e) {
+      EXPECT_EQ(schema::issuesToJson(e.issues()).at(0).at("path").dump(), c.path) << c.text;
+    }
+  }
 }
 
 TEST(RoomScripts, InvalidScriptsAreRejected) {
