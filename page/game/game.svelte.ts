@@ -21,7 +21,7 @@ import type { BundleFacts } from './bundle-facts';
 import { hideOverlayWhenRendered } from './overlay';
 import { waitUntilDrawn } from './readiness';
 import type { CreateRoomView, Environment, RoomView } from './room-view';
-import { readSavedGame, type SavedGame, writeSavedGame } from './saved-game-store';
+import { readSavedGame, type SavedGame, SavedGameWrites } from './saved-game-store';
 import {
   forceLockedSwitches,
   readSettings,
@@ -117,6 +117,7 @@ export class Game {
   #view: RoomView | null = null;
   #sayTimer: ReturnType<typeof setTimeout> | undefined;
   #settingsWrites: Promise<void> = Promise.resolve();
+  readonly #savedWrites = new SavedGameWrites();
   #gone = false;
 
   constructor(deps: GameDeps) {
@@ -265,11 +266,12 @@ export class Game {
     this.defaultFov = found.fov;
     this.#disposeView();
 
+    // A room without switches has an empty map in the settings; its environment has none.
     const switches = this.settings.switches[room];
     const env: Environment = {
       time: 'night',
       lights: { ...this.settings.lights[room] },
-      ...(switches ? { switches: { ...switches } } : {}),
+      ...(switches && Object.keys(switches).length > 0 ? { switches: { ...switches } } : {}),
     };
     const view = deps.createRoomView({
       canvas,
@@ -324,7 +326,7 @@ export class Game {
     }
     const moved = next.room !== saved.room;
     if (moved) this.enterRoom(next.room);
-    await writeSavedGame(platform.storage, next, this.log);
+    await this.#savedWrites.write(platform.storage, next, this.log);
     if (moved && depth < MAX_SCRIPT_DEPTH) await this.runScripts({ on: 'enter' }, depth + 1);
   }
 

@@ -6,6 +6,7 @@ import { type BootState, bootSignal } from './boot-state';
 import { Game, type GameDeps } from './game.svelte';
 import {
   memoryStorage,
+  SETTINGS,
   signalTrail,
   standInBundle,
   standInContent,
@@ -216,6 +217,28 @@ describe('start-up', () => {
   });
 });
 
+describe("the room view's environment", () => {
+  it.each([
+    ['no entry for the room', {}, undefined],
+    ['a room without switches', { nook: {} }, undefined],
+    ['a room with switches', { nook: { blind: false } }, { blind: false }],
+  ])('%s', async (_name, switches, expected) => {
+    const storage = memoryStorage();
+    storage.map.set(SETTINGS_KEY, JSON.stringify({ ...SETTINGS, switches }));
+    const views = standInViews();
+    const { game } = gameWith({
+      loadPlatform: async () => standInPlatform(storage),
+      loadContent: async () => standInContent([{ bundle: standInBundle(), source: 'bundle' }]),
+      createRoomView: views.create,
+    });
+    game.mount();
+    await vi.advanceTimersByTimeAsync(100);
+    const { env } = views.views[0]!.options;
+    expect(Object.hasOwn(env, 'switches')).toBe(expected !== undefined);
+    expect(env.switches).toEqual(expected);
+  });
+});
+
 describe('room scripts', () => {
   const said = (text: LocalisableText): ScriptRun['events'][number] => ({ kind: 'say', text });
 
@@ -308,6 +331,36 @@ describe('room scripts', () => {
       game.settings.switches,
     ]);
     expect(signalTrail(deps.log).slice(mark)).toEqual(['saved']);
+  });
+
+  it('writes the saved games of successive clicks in order, each after the one before', async () => {
+    const storage = memoryStorage();
+    const bundle = standInBundle('1.0.0', {
+      scripts: (_room, trigger, saved) =>
+        (trigger as { on: string }).on === 'click'
+          ? { saved: { ...saved, flags: [...saved.flags, `f${saved.flags.length}`] }, events: [] }
+          : { saved, events: [] },
+    });
+    const views = standInViews();
+    const { game } = gameWith({
+      loadPlatform: async () => standInPlatform(storage),
+      loadContent: async () => standInContent([{ bundle, source: 'bundle' }]),
+      createRoomView: views.create,
+    });
+    game.mount();
+    await vi.advanceTimersByTimeAsync(100);
+    // From now on the first write finishes last unless the next one waits for it.
+    const write = storage.write;
+    let writes = 0;
+    storage.write = async (key, text) => {
+      if (writes++ === 0) await new Promise((done) => setTimeout(done, 50));
+      return write(key, text);
+    };
+    views.views[0]!.options.onClick('lamp');
+    views.views[0]!.options.onClick('lamp');
+    await vi.advanceTimersByTimeAsync(100);
+    expect(game.savedGame?.flags).toEqual(['f0', 'f1']);
+    expect(JSON.parse(storage.map.get(SAVED_GAME_KEY)!).flags).toEqual(['f0', 'f1']);
   });
 
   it('reports a click whose scripts fail and goes on', async () => {

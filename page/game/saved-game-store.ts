@@ -44,3 +44,17 @@ export async function writeSavedGame(
   if (written) log.log({ kind: 'saved', flags: [...saved.flags], items: [...saved.items] });
   return written;
 }
+
+/**
+ * Saved-game writes one after another: each waits until the one before has finished, so an
+ * older record can never land after a newer one.
+ */
+export class SavedGameWrites {
+  #last: Promise<unknown> = Promise.resolve();
+
+  write(storage: PlatformStorage, saved: SavedGame, log: SignalLog): Promise<boolean> {
+    const written = this.#last.then(() => writeSavedGame(storage, saved, log));
+    this.#last = written.catch(() => {});
+    return written;
+  }
+}
