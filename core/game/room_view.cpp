@@ -284,14 +284,22 @@ void RoomView::setSeason(std::optional<std::string> name) {
   draw();
 }
 
-void RoomView::setWind(const Wind& wind) {
+void RoomView::setWind(const Wind& wind) { setWind(WindOverride{wind.speed, wind.from}); }
+
+void RoomView::setWind(const WindOverride& wind) {
   weatherOverride_ = overrideWind(weatherOverride_, wind);
   draw();
 }
 
 void RoomView::setWeather(const std::optional<WeatherRecord>& weather) {
-  if (weather) weatherOverride_ = overrideWith(weatherOverride_, *weather);
-  else weatherOverride_.reset();
+  if (weather) return setWeather(overrideWith(std::nullopt, *weather));
+  weatherOverride_.reset();
+  weatherApplied_ = false;
+  draw();
+}
+
+void RoomView::setWeather(const WeatherOverride& given) {
+  weatherOverride_ = overrideWith(weatherOverride_, given);
   weatherApplied_ = false;
   draw();
 }

@@ -90,8 +90,11 @@ class RoomView {
   void setSeason(std::optional<std::string> name);
   std::optional<std::string> season() const { return appliedSeason_; }
   void setWind(const Wind& wind);
+  // Only the fields given go into the override; the others stay live.
+  void setWind(const WindOverride& wind);
   Wind wind() const { return current_.wind; }
   void setWeather(const std::optional<WeatherRecord>& weather);
+  void setWeather(const WeatherOverride& given);
   const WeatherRecord& weather() const { return current_; }
   Millis now() const;
   Millis calendar() const;

@@ -15,6 +15,7 @@
 #include "game/room_view.hpp"
 #include "web/page_bundle.hpp"
 #include "web/page_errors.hpp"
+#include "world/weather.hpp"
 #include "world/weather_record.hpp"
 
 using emscripten::val;
@@ -32,15 +33,6 @@ Optics opticsFromJson(const Json& j) {
   if (j.contains("centred")) o.centred = j["centred"].get<bool>();
   if (o.fov && !(*o.fov >= 1 && *o.fov < 180)) throw Error("a field of view is between 1 and 180 degrees");
   return o;
-}
-
-// Missing fields of a partial record take the current ones, so the page may send only changes.
-Json merged(Json base, const Json& over) {
-  for (const auto& [k, v] : over.items()) {
-    if (v.is_object() && base.contains(k) && base[k].is_object()) base[k] = merged(base[k], v);
-    else base[k] = v;
-  }
-  return base;
 }
 
 class PageRoomView {
@@ -174,18 +166,13 @@ class PageRoomView {
   }
   val season() const { return orNull(live().season()); }
   void setWind(const std::string& wind) {
-    call([&] {
-      const Json current = windSchema().write(view_->wind());
-      view_->setWind(schema::validate(windSchema(), merged(current, parseJson(wind))));
-    });
+    call([&] { view_->setWind(schema::validate(windOverrideSchema(), parseJson(wind))); });
   }
   std::string wind() const { return windSchema().write(live().wind()).dump(); }
   void setWeather(val weather) {
     call([&] {
       if (weather.isNull() || weather.isUndefined()) return view_->setWeather(std::nullopt);
-      const Json current = weatherRecordSchema().write(view_->weather());
-      view_->setWeather(
-          schema::validate(weatherRecordSchema(), merged(current, parseJson(weather.as<std::string>()))));
+      view_->setWeather(schema::validate(weatherOverrideSchema(), parseJson(weather.as<std::string>())));
     });
   }
   std::string weather() const { return weatherRecordSchema().write(live().weather()).dump(); }

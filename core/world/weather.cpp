@@ -174,24 +174,54 @@ bool noticeablyChanged(const WeatherRecord& c, const WeatherRecord& last) {
 // ---------------------------------------------------------------------------------------------
 // Override
 
-WeatherOverride overrideWith(std::optional<WeatherOverride> current, const WeatherRecord& r) {
-  WeatherOverride o = current.value_or(WeatherOverride{});
-  o.cover = r.cover;
-  o.clouds = r.clouds;
-  o.precip = r.precip;
-  o.intensity = r.intensity;
-  o.fog = r.fog;
-  o.snowCover = r.snowCover;
-  if (r.temperature) o.temperature = r.temperature;
-  o.windSpeed = r.wind.speed;
-  o.windFrom = r.wind.from;
+const schema::Schema<WeatherOverride>& weatherOverrideSchema() {
+  using namespace schema;
+  static const Schema<WeatherOverride> schema =
+      object<WeatherOverride>()
+          .optional("cover", &WeatherOverride::cover, fraction())
+          .optional("clouds", &WeatherOverride::clouds, cloudKindSchema())
+          .optional("precip", &WeatherOverride::precip, precipSchema())
+          .optional("intensity", &WeatherOverride::intensity, fraction())
+          .optional("fog", &WeatherOverride::fog, fraction())
+          .optional("snowCover", &WeatherOverride::snowCover, fraction())
+          .optional("temperature", &WeatherOverride::temperature, number())
+          .field("wind", &WeatherOverride::wind, windOverrideSchema(), WindOverride{})
+          .build();
+  return schema;
+}
+
+schema::Schema<WindOverride> windOverrideSchema() {
+  using namespace schema;
+  return object<WindOverride>()
+      .optional("speed", &WindOverride::speed, nonNegativeNumber())
+      .optional("from", &WindOverride::from, numberInRange(0, 360))
+      .build();
+}
+
+WeatherOverride overrideWith(std::optional<WeatherOverride> current, const WeatherOverride& given) {
+  WeatherOverride o = overrideWind(current, given.wind);
+  auto take = [](auto& into, const auto& from) {
+    if (from) into = from;
+  };
+  take(o.cover, given.cover);
+  take(o.clouds, given.clouds);
+  take(o.precip, given.precip);
+  take(o.intensity, given.intensity);
+  take(o.fog, given.fog);
+  take(o.snowCover, given.snowCover);
+  take(o.temperature, given.temperature);
   return o;
 }
 
-WeatherOverride overrideWind(std::optional<WeatherOverride> current, const Wind& wind) {
+WeatherOverride overrideWith(std::optional<WeatherOverride> current, const WeatherRecord& r) {
+  return overrideWith(std::move(current), WeatherOverride{r.cover, r.clouds, r.precip, r.intensity, r.fog,
+                                                          r.snowCover, r.temperature, {r.wind.speed, r.wind.from}});
+}
+
+WeatherOverride overrideWind(std::optional<WeatherOverride> current, const WindOverride& wind) {
   WeatherOverride o = current.value_or(WeatherOverride{});
-  o.windSpeed = wind.speed;
-  o.windFrom = wind.from;
+  if (wind.speed) o.wind.speed = wind.speed;
+  if (wind.from) o.wind.from = wind.from;
   return o;
 }
 
@@ -205,8 +235,8 @@ WeatherRecord applyOverride(WeatherRecord w, const std::optional<WeatherOverride
   if (o.fog) w.fog = *o.fog;
   if (o.snowCover) w.snowCover = *o.snowCover;
   if (o.temperature) w.temperature = o.temperature;
-  if (o.windSpeed) w.wind.speed = *o.windSpeed;
-  if (o.windFrom) w.wind.from = *o.windFrom;
+  if (o.wind.speed) w.wind.speed = *o.wind.speed;
+  if (o.wind.from) w.wind.from = *o.wind.from;
   return w;
 }
 

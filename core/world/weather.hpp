@@ -64,6 +64,13 @@ bool noticeablyChanged(const WeatherRecord& current, const WeatherRecord& lastAp
 // ---------------------------------------------------------------------------------------------
 // Override
 
+// The wind's part of an override: each field present replaces the live one.
+struct WindOverride {
+  std::optional<double> speed;
+  std::optional<double> from;
+  bool operator==(const WindOverride&) const = default;
+};
+
 // What the user's choice lays over the live weather, field by field.
 struct WeatherOverride {
   std::optional<double> cover;
@@ -73,16 +80,22 @@ struct WeatherOverride {
   std::optional<double> fog;
   std::optional<double> snowCover;
   std::optional<double> temperature;
-  std::optional<double> windSpeed;
-  std::optional<double> windFrom;
+  WindOverride wind;
   bool operator==(const WeatherOverride&) const = default;
 };
 
-// set (record): the record's fields go into the override (a preset has no temperature, so an
-// earlier one stays); the wind is replaced as a whole.
+// A part of a weather record as the page gives it: only the fields present, each checked as the
+// whole record checks it.
+const schema::Schema<WeatherOverride>& weatherOverrideSchema();
+schema::Schema<WindOverride> windOverrideSchema();
+
+// set (given): every field present replaces the override's; the rest, above all a live
+// temperature, stays as it was.
+WeatherOverride overrideWith(std::optional<WeatherOverride> current, const WeatherOverride& given);
+// set (record): all of the record's fields (a preset has no temperature, so an earlier one stays).
 WeatherOverride overrideWith(std::optional<WeatherOverride> current, const WeatherRecord& record);
-// set wind: replaces the override's wind; the rest stays.
-WeatherOverride overrideWind(std::optional<WeatherOverride> current, const Wind& wind);
+// set wind: the wind's fields present replace the override's; the rest stays.
+WeatherOverride overrideWind(std::optional<WeatherOverride> current, const WindOverride& wind);
 // The live weather with the override laid over it.
 WeatherRecord applyOverride(WeatherRecord live, const std::optional<WeatherOverride>& over);
 

@@ -222,6 +222,27 @@ TEST(Override, AWindSetAloneIsReplacedByTheNextPreset) {
   EXPECT_EQ(shown, liveNow);
 }
 
+TEST(Override, APartGivenByThePageLeavesEveryOtherFieldLive) {
+  const WeatherOverride given = schema::validate(
+      weatherOverrideSchema(), parseJson(R"({"cover":0.8,"clouds":"stratus","label":"x","wind":{"speed":9}})"));
+  const auto over = overrideWith(std::nullopt, given);
+  // Eight hours on, and in winter: the temperature and the wind's bearing still follow the live ones.
+  for (const Millis t : {utc(2024, 6, 21, 12), utc(2024, 6, 21, 20), utc(2025, 1, 15, 6)}) {
+    WeatherRecord want = live(t);
+    want.cover = 0.8;
+    want.clouds = CloudKind::stratus;
+    want.wind.speed = 9;
+    EXPECT_EQ(applyOverride(live(t), over), want);
+  }
+  // A wind given in parts keeps the part given before.
+  const auto wind = overrideWind(over, WindOverride{std::nullopt, 90});
+  EXPECT_EQ(applyOverride(live(utc(2025, 1, 15, 6)), wind).wind, (Wind{9, 90}));
+
+  for (const char* bad : {R"({"cover":2})", R"({"clouds":"fluffy"})", R"({"wind":{"from":400}})", "[]"}) {
+    EXPECT_FALSE(schema::check(weatherOverrideSchema(), parseJson(bad)).ok()) << bad;
+  }
+}
+
 TEST(DefaultWeather, WithoutAWorld) {
   const WeatherRecord w = currentWeather(nullptr, utc(2024, 6, 21, 12), fallbackLocation(), std::nullopt);
   EXPECT_EQ(weatherRecordSchema().write(w).dump(),

@@ -1,6 +1,6 @@
 // The built game page in Chromium, driven through the automation interface: a boot to `ready`
-// with the carried bundle, a start while the page is hidden, bundles that cannot start, and the
-// page without automation.
+// with the carried bundle, a chosen weather over the live one, a start while the page is hidden,
+// bundles that cannot start, and the page without automation.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -156,6 +156,34 @@ describe('game page', () => {
     const figure = messages.find(({ text }) => text.startsWith('first frame drawn '));
     assert.ok(figure, 'the page prints when its first frame was drawn');
     t.diagnostic(figure.text);
+  });
+
+  it('keeps the temperature and the wind not given live under a chosen weather', async (t) => {
+    const { context, page, errors } = await newGame(server.url);
+    t.after(() => context.close());
+    await bootOutcome(page);
+    const { summer, winter, shown } = await page.evaluate(() => {
+      const liveIn = (season) => {
+        nook.setSeason(season);
+        nook.setWeather(null);
+        return nook.state().weather;
+      };
+      const summer = liveIn('summer');
+      const winter = liveIn('winter');
+      // A preset's fields carry no temperature, and a wind given in part leaves the rest live.
+      nook.setSeason('summer');
+      nook.setWeather({ cover: 0.8, clouds: 'stratus', precip: 'none', intensity: 0, fog: 0.05 });
+      nook.setWind({ speed: 9 });
+      nook.setSeason('winter');
+      return { summer, winter, shown: nook.state().weather };
+    });
+    const seen = JSON.stringify({ summer, winter, shown });
+    assert.ok(summer.temperature - winter.temperature > 5, seen);
+    assert.ok(Math.abs(shown.temperature - winter.temperature) < 0.01, seen);
+    assert.ok(Math.abs(shown.wind.from - winter.wind.from) < 0.01, seen);
+    assert.equal(shown.wind.speed, 9);
+    assert.equal(shown.cover, 0.8);
+    assert.deepEqual(errors(), []);
   });
 
   it('does not declare a room late that started hidden, and draws nothing while hidden', async (t) => {
