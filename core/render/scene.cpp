@@ -486,8 +486,13 @@ void Scene::setSeason(const Season* season, const Environment& env) {
   if (season)
     for (const auto& [name, hex] : season->colors) seasonColours_[name] = hex;
   falling_ = season ? season->falling : 0;
+  const float density = float(season ? season->density : 1);
   for (auto& node : nodes_)
-    if (node.foliage) node.density = float(season ? season->density : 1);
+    if (node.foliage && node.density != density) {
+      node.density = density;
+      // Thinned leaves let the sun through: the sun map follows them.
+      sunMapPending_ = sky_.has_value();
+    }
   setEnv(env);
 }
 
@@ -840,6 +845,7 @@ void Scene::drawSunMap() {
     const Node& node = nodes_[batches_[b].front()];
     if (!node.visible || !node.castsSun) continue;
     gpu::set(p, U::modelViewMatrix, view * node.model);
+    gpu::set(p, U::density, node.density);
     g.meshes[b].draw();
   }
 }

@@ -187,6 +187,40 @@ TEST_F(SceneGpu, ALampCastsAShadow) {
   EXPECT_GT(darker, 50) << "floor pixels under the box are darker";
 }
 
+TEST_F(SceneGpu, LeavesThinnedByTheSeasonCastNoSunShadow) {
+  Palette palette = testPalette(0.8);
+  for (auto& t : palette.times) t.sun.power = 2;
+  auto draw = [&](const char* shadow, double density) {
+    const std::string text = std::string(R"({"id":"t","name":"T","facing":180,
+      "camera":{"fov":77.31961650818019,"center":[80,72]},"lights":{},"objects":[
+      {"id":"floor","parts":[{"shape":"quad","origin":[-100,44,0],"u":[200,0,0],"v":[0,0,200],
+                              "face":{"layers":[{"color":"floor"}]}}]},
+      {"id":"crown","parts":[{"shape":"ellipsoids","items":[{"center":[0,24,60],"radii":[10,3,10]}],
+                              "foliage":true,"shadow":")") + shadow + R"(","face":{"layers":[{"color":"box"}]}}]}]})";
+    const auto room = schema::validate(roomDescriptionSchema(palette.lighting), parseJson(text));
+    Scene scene(ImageSize{160, 144}, room, palette, {}, true);
+    scene.setOptics(room.camera.fov, false);
+    scene.setView(Pose{{0, 0}, 0, 0, -radians(45)});
+    SkyState sky;
+    sky.stage = DayStage::day;
+    sky.sun.altitude = 70;
+    sky.sun.dir = normalize(Vec3{0.3, -1, 0.2});
+    const Environment env{DayStage::day, {}, std::nullopt};
+    scene.setSky(sky);
+    scene.setEnv(env);
+    scene.render();
+    // The season comes after the sun map was drawn: the map must follow it.
+    Season season;
+    season.density = density;
+    scene.setSeason(&season, env);
+    scene.render();
+    return scene.readScreen().rgba;
+  };
+  const auto open = draw("none", 0);
+  EXPECT_EQ(draw("sun", 0), open) << "bare branches let the sun through";
+  EXPECT_NE(draw("sun", 1), draw("none", 1)) << "a full crown shades the floor";
+}
+
 TEST_F(SceneGpu, DarkNightScalesTheDarkestRowAndLowersTheDarkness) {
   const std::string lamp = R"("far":{"position":[0,0,-4000],"switch":"x","power":0.0001,"reach":1})";
   Rig rig(0.5, wall("wall", 50, 80), lamp);

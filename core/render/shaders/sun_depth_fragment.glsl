@@ -1,5 +1,9 @@
+in float vSeed;
+uniform float uDensity;
+
 out vec4 fragColor;
 
 void main() {
+  if (vSeed > uDensity) discard;
   fragColor = packDepthToRGBA(clamp(gl_FragCoord.z, 0.0, 0.9999));
 }
