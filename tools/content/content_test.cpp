@@ -1,21 +1,27 @@
 // The generated content checked against what the game and the cat rely on: the room's fixed
 // records, the cat's map heights (by casting rays at the built meshes), free walking spots, the
-// focus views, the houses' lit windows, the pixel-art reader and byte-for-byte repeatability.
+// focus views and picking through the window, the houses' lit windows, the pixel-art reader and
+// byte-for-byte repeatability.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <unistd.h>
 
 #include "cat/cat_map.hpp"
 #include "content/palette.hpp"
+#include "content/png.hpp"
 #include "focus.hpp"
 #include "generate.hpp"
 #include "library.hpp"
 #include "render/geometry.hpp"
+#include "render/headless_gl.hpp"
+#include "render/scene.hpp"
 #include "room/room_description.hpp"
 #include "view/walk_area.hpp"
 #include "world/world_description.hpp"
@@ -445,6 +451,34 @@ TEST(Focus, TheWindowViewLooksOutPastTheFrame) {
       const auto hit = cast(eye, dir);
       if (hit) EXPECT_EQ(hit->id, "tree") << "pixel " << px << ", " << py;
     }
+}
+
+// The scene picks by triangles, not by texels: through the window's opening a pick finds the
+// tree outside or nothing, so a double tap on the glass can reach the window's view, while the
+// frame's border is still the window.
+TEST(Focus, PickingThroughTheWindowFindsWhatIsOutside) {
+  HeadlessGl gl;
+  std::map<std::string, Image> textures;
+  for (std::size_t i = 0; i < generated().textures.size(); ++i) {
+    char path[32];
+    std::snprintf(path, sizeof path, "textures/t%03zu.png", i);
+    textures.emplace(path, decodePng(generated().textures[i].png()));
+  }
+  Scene scene(ImageSize{160, 144}, room(), palette(), textures, true);
+  const auto pose = focusPose(room(), "window-view");
+  ASSERT_TRUE(pose);
+  scene.setOptics(room().camera.fov, false);
+  scene.setView(*pose);
+  int outside = 0;
+  for (double y = -0.9; y <= 0.91; y += 0.3)
+    for (double x = -0.9; x <= 0.91; x += 0.3) {
+      const auto picked = scene.pick(x, y);
+      if (picked) EXPECT_EQ(*picked, "tree") << x << ", " << y;
+      else ++outside;
+    }
+  EXPECT_GT(outside, 0);
+  const Vec3 border = screenPoint(room(), *pose, {-22.5, -16, 103});
+  EXPECT_EQ(scene.pick(border[0], border[1]), "window");
 }
 
 // ---------------------------------------------------------------------------------------------

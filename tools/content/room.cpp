@@ -105,9 +105,11 @@ Json roomShell(Library& lib) {
 
 Json window(Library& lib) {
   auto& t = lib.textures;
+  // The frame's texture is see-through inside its border, and rays ignore texels: the opening
+  // is cut out of the quad, so that pointing through the glass reaches what lies outside.
   return object("window",
                 {quad({-24, -46, 103}, {32, 0, 0}, {0, 62, 0}, Face::texture(t.add(windowFrame(lib.colours))),
-                      Shadow::none),
+                      Shadow::none, Vec4{3.0 / 32, 3.0 / 62, 29.0 / 32, 59.0 / 62}),
                  quad({-8.8, -46, 102.9}, {1.6, 0, 0}, {0, 62, 0}, col("frameW")),
                  quad({-24, -26.8, 102.8}, {32, 0, 0}, {0, 1.6, 0}, col("frameW")),
                  quad({-24, -46, 100}, {32, 0, 0}, {0, 0, 6}, col("plaster")),
