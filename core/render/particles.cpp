@@ -117,6 +117,8 @@ void Particles::step(double dt, const Vec3& w, double falling, Precip kind, doub
   // Leaves: the emitters take turns while the count grows; the newest go first when it shrinks.
   // A leaf added to fill the count starts at a random point of its fall: born together at the
   // tree, the leaves would fall and start again in lockstep, a sheet of them every few seconds.
+  // That point is one draw more than a new leaf otherwise takes, from the source the cat and the
+  // drops share, so filling the count moves what a seeded run's cat draws afterwards.
   const std::size_t n = emitters_.size();
   const auto target = std::size_t(std::lround(double(n) * kLeavesPerEmitter * std::clamp(falling, 0.0, 1.0)));
   while (leaves_.size() < target) {
