@@ -38,7 +38,10 @@ RoomView::RoomView(std::shared_ptr<const LoadedBundle> bundle, const std::string
       env_(std::move(initial)),
       camera_(room_->camera.fov, maxPitchOf(*room_)),
       focus_(*room_, [this](const std::vector<Vec3>& points, const Pose& pose) { return scene_->frame(points, pose); }),
-      movement_(*room_, camera_, [this](Json s) { signal(std::move(s)); }, [] {}) {
+      movement_(*room_, camera_, [this](Json s) { signal(std::move(s)); }, [this] {
+        writing_.hide();
+        placeWritingProps();
+      }) {
   if (bundle_->world) world_ = &*bundle_->world;
   location_ = world_ ? world_->location : fallbackLocation();
   current_ = lastApplied_ = defaultWeather();
@@ -53,6 +56,11 @@ RoomView::RoomView(std::shared_ptr<const LoadedBundle> bundle, const std::string
       },
       [scene] { scene->redrawShadows(); });
   scene_->setEnv(env_);
+  if (movement_.canWalk()) {
+    penProp_ = scene_->addProp(writingPen());
+    sheetProp_ = scene_->addProp(writingSheet());
+  }
+  input_ = std::make_unique<PointerInput>(*room_, inputCommands_);
   signal(Json{{"kind", "env"}});  // completed with the record below
 }
 
@@ -94,6 +102,7 @@ void RoomView::frame(double t) {
   guard([&] {
     const double dt = std::min(kMaxFrameStep, lastFrame_ ? (t - *lastFrame_) / 1000 : 0.0) * timeScale_;
     lastFrame_ = t;
+    input_->tick(t);
     step(std::max(0.0, dt));
   });
   if (guard([&] { draw(); }) && !rendered_) {
@@ -107,12 +116,36 @@ void RoomView::step(double dt) {
     windClock_ += dt;
     scene_->tickLeaves(dt);
   }
+  writingStep(dt);
   if (const auto reached = focus_.step(dt))
     signal(Json{{"kind", "focus"}, {"target", reached->target ? Json(*reached->target) : Json(nullptr)}});
   for (const auto& turned : turner_->step(dt)) signal(Json{{"kind", "turned"}, {"id", turned.id}, {"open", turned.open}});
   if (camera_.smooth(dt))
     signal(Json{{"kind", "orbit"}, {"yaw", rounded3(degrees(camera_.yaw))}, {"pitch", rounded3(degrees(camera_.pitch))}});
   movement_.step(dt);
+}
+
+void RoomView::writingStep(double dt) {
+  if (!writing_.active()) return;
+  const auto update = writing_.update(dt);
+  if (const Seat* seat = movement_.seatedSeat(); seat && seat->write)
+    camera_.look(camera_.yawTarget, radians(seat->pitch + (seat->write->pitch - seat->pitch) * update.look));
+  placeWritingProps();
+  if (update.done) signal(Json{{"kind", "writing"}, {"on", false}});
+}
+
+void RoomView::placeWritingProps() {
+  if (penProp_ < 0) return;
+  scene_->placeProp(penProp_, writing_.pen().at, writing_.pen().yaw, writing_.pen().shown);
+  scene_->placeProp(sheetProp_, writing_.sheet().at, writing_.sheet().yaw, writing_.sheet().shown);
+}
+
+void RoomView::startWriting() {
+  const Seat* seat = movement_.seatedSeat();
+  if (!seat || !seat->write || writing_.active() || movement_.seatMoving()) return;
+  if (!writing_.start(*room_, *seat->write, camera_.eye)) return;
+  placeWritingProps();
+  signal(Json{{"kind", "writing"}, {"on", true}});
 }
 
 // ---------------------------------------------------------------------------------------------

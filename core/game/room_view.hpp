@@ -18,8 +18,11 @@
 #include "room/room_description.hpp"
 #include "view/camera.hpp"
 #include "view/focus_view.hpp"
+#include "game/pointer_input.hpp"
+#include "game/room_input.hpp"
 #include "view/movement.hpp"
 #include "view/viewer_shadow.hpp"
+#include "view/writing.hpp"
 #include "view/projection.hpp"
 #include "world/clock.hpp"
 #include "world/weather.hpp"
@@ -36,6 +39,8 @@ struct RoomViewHost {
   // The error report: the first error of a frame step or drawing, once per room view.
   std::function<void(const std::string& message)> report;
   std::function<Millis()> now;  // the real time
+  // The game view's click callback: a double tap's object id or look-closer view key.
+  std::function<void(const std::string& target)> click;
 };
 
 // What a sizing gives the host: the canvas's size in page pixels and the internal image.
@@ -83,6 +88,14 @@ class RoomView {
   // Drops the zoom, walks to the home position and turns to face forward.
   void walkHome();
   const Movement& movement() const { return movement_; }
+  // Writing at the writing seat the viewer sits on: starts a sheet (when not writing already),
+  // or lets the props drift away.
+  void startWriting();
+  void stopWriting() { writing_.stop(); }
+  bool writingActive() const { return writing_.active(); }
+  const Writing& writing() const { return writing_; }
+  // Pointer, wheel and key events of the canvas, in page pixels and milliseconds.
+  PointerInput& input() { return *input_; }
   void resetPlace();
   void watchHome(std::function<void(bool)> watcher);
   void setOptics(const Optics& optics);
@@ -121,7 +134,10 @@ class RoomView {
   const RoomDescription& room() const { return *room_; }
 
  private:
+  friend class RoomInput;
   void step(double dt);
+  void writingStep(double dt);
+  void placeWritingProps();
   void signal(Json s) const;
   void sendEnv(bool log);
   double fov() const { return camera_.fov(); }
@@ -147,6 +163,10 @@ class RoomView {
   ViewerShadow viewerShadow_;
   std::optional<PlayerShadow> lastShadow_;
   bool shadowSent_ = false;
+  Writing writing_;
+  int penProp_ = -1, sheetProp_ = -1;
+  RoomInput inputCommands_{*this};
+  std::unique_ptr<PointerInput> input_;
   std::optional<Millis> clockOverride_;
   std::optional<std::string> seasonOverride_;
   std::optional<std::string> appliedSeason_;

@@ -25,6 +25,8 @@ struct Scene::Node {
   Mat4 model = identity(), normal = identity(), inverseModel = identity();
   bool castsLamp = true, castsSun = true, visible = true;
   bool world = false;  // in the world group: not picked, not turned, not ticked
+  bool prop = false;   // in a prop group: placed from outside, not picked, never a shadow caster
+  int group = -1;      // the prop group
   std::array<int, 3> layers{};
   int layerCount = 1;
   float density = 1;
@@ -175,63 +177,10 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
   }
 
   // Parts, in object and part order; textures shared by colour name or path.
-  auto resolve = [&](const Layers& layers) {
-    for (const auto& layer : layers) {
-      if (layer.kind == FaceLayer::Kind::texture) {
-        auto it = textures.find(layer.name);
-        if (it == textures.end()) throw Error("texture " + layer.name + " is missing");
-        const std::string key = "texture:" + layer.name;
-        if (!textureIndex_.count(key)) {
-          textureIndex_[key] = int(textures_.size());
-          textures_.push_back({layer.name, it->second.width, it->second.height, it->second.rgba});
-        }
-      } else {
-        auto i = palette.indexOf(layer.name);
-        if (!i) throw Error("colour " + layer.name + " is not in the palette");
-        const std::string key = "colour:" + layer.name;
-        if (!textureIndex_.count(key)) {
-          textureIndex_[key] = int(textures_.size());
-          textures_.push_back({layer.name, 1, 1, {std::uint8_t(*i), 0, 0, 255}});
-        }
-      }
-    }
-  };
   const Mat4 heading = headingMatrix(room.facing, room.origin);
-  auto build = [&](const RoomObject& object, bool inWorld) {
-    for (const auto& part : object.parts) {
-      resolve(part.face.layers);
-      for (const auto& [_, layers] : part.face.variants) resolve(layers);
-      Node node;
-      node.name = object.id;
-      node.mesh = meshData_.size();
-      node.part = &part;
-      node.castsLamp = part.shadow == ShadowCast::lamp || part.shadow == ShadowCast::both;
-      node.castsSun = part.shadow == ShadowCast::sun || part.shadow == ShadowCast::both;
-      if (const auto* e = std::get_if<EllipsoidsShape>(&part.shape)) {
-        node.foliage = e->foliage;
-        if (e->sway) node.swayOn = 1, node.swayBase = float(-e->sway->base), node.swayAmount = float(e->sway->amount);
-      }
-      meshData_.push_back(buildPart(part));
-      const auto& mesh = meshData_.back();
-      node.boxMin = {1e300, 1e300, 1e300};
-      node.boxMax = {-1e300, -1e300, -1e300};
-      for (std::size_t v = 0; v < mesh.vertexCount(); ++v) {
-        const Vec3 p = mesh.position(v);
-        for (int i = 0; i < 3; ++i) node.boxMin[i] = std::min(node.boxMin[i], p[i]), node.boxMax[i] = std::max(node.boxMax[i], p[i]);
-      }
-      node.world = inWorld;
-      if (inWorld) setNodeTransform(node, heading);
-      nodes_.push_back(std::move(node));
-    }
-  };
-  for (const auto& object : room.objects) build(object, false);
+  for (const auto& object : room.objects) buildNodes(object, false, heading, textures);
   if (world)
-    for (const auto& object : world->objects) build(object, true);
-  for (auto& node : nodes_) {
-    const auto& layers = node.part->face.layers;
-    node.layerCount = int(layers.size());
-    for (int i = 0; i < 3; ++i) node.layers[i] = textureFor(layers[std::min<std::size_t>(i, layers.size() - 1)]);
-  }
+    for (const auto& object : world->objects) buildNodes(object, true, heading, textures);
   groupBatches();
 
   projection_ = projectionOf(lens_);
@@ -255,6 +204,61 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
 
 Scene::~Scene() = default;
 
+void Scene::resolveLayers(const Layers& layers, const std::map<std::string, Image>& textures) {
+  for (const auto& layer : layers) {
+    if (layer.kind == FaceLayer::Kind::texture) {
+      auto it = textures.find(layer.name);
+      if (it == textures.end()) throw Error("texture " + layer.name + " is missing");
+      const std::string key = "texture:" + layer.name;
+      if (!textureIndex_.count(key)) {
+        textureIndex_[key] = int(textures_.size());
+        textures_.push_back({layer.name, it->second.width, it->second.height, it->second.rgba});
+      }
+    } else {
+      auto i = palette_.indexOf(layer.name);
+      if (!i) throw Error("colour " + layer.name + " is not in the palette");
+      const std::string key = "colour:" + layer.name;
+      if (!textureIndex_.count(key)) {
+        textureIndex_[key] = int(textures_.size());
+        textures_.push_back({layer.name, 1, 1, {std::uint8_t(*i), 0, 0, 255}});
+      }
+    }
+  }
+}
+
+// The object's parts as nodes of their own, their faces resolved.
+void Scene::buildNodes(const RoomObject& object, bool inWorld, const Mat4& heading,
+                       const std::map<std::string, Image>& textures) {
+  for (const auto& part : object.parts) {
+    resolveLayers(part.face.layers, textures);
+    for (const auto& [_, layers] : part.face.variants) resolveLayers(layers, textures);
+    Node node;
+    node.name = object.id;
+    node.mesh = meshData_.size();
+    node.part = &part;
+    node.castsLamp = part.shadow == ShadowCast::lamp || part.shadow == ShadowCast::both;
+    node.castsSun = part.shadow == ShadowCast::sun || part.shadow == ShadowCast::both;
+    if (const auto* e = std::get_if<EllipsoidsShape>(&part.shape)) {
+      node.foliage = e->foliage;
+      if (e->sway) node.swayOn = 1, node.swayBase = float(-e->sway->base), node.swayAmount = float(e->sway->amount);
+    }
+    meshData_.push_back(buildPart(part));
+    const auto& mesh = meshData_.back();
+    node.boxMin = {1e300, 1e300, 1e300};
+    node.boxMax = {-1e300, -1e300, -1e300};
+    for (std::size_t v = 0; v < mesh.vertexCount(); ++v) {
+      const Vec3 p = mesh.position(v);
+      for (int i = 0; i < 3; ++i) node.boxMin[i] = std::min(node.boxMin[i], p[i]), node.boxMax[i] = std::max(node.boxMax[i], p[i]);
+    }
+    node.world = inWorld;
+    if (inWorld) setNodeTransform(node, heading);
+    const auto& layers = part.face.layers;
+    node.layerCount = int(layers.size());
+    for (int i = 0; i < 3; ++i) node.layers[i] = textureFor(layers[std::min<std::size_t>(i, layers.size() - 1)]);
+    nodes_.push_back(std::move(node));
+  }
+}
+
 int Scene::textureFor(const FaceLayer& layer) {
   return textureIndex_.at((layer.kind == FaceLayer::Kind::texture ? "texture:" : "colour:") + layer.name);
 }
@@ -271,7 +275,8 @@ void Scene::groupBatches() {
   for (const auto& node : nodes_) {
     const auto* box = std::get_if<RoundedShape>(&node.part->shape);
     BatchItem item;
-    item.alone = !node.part->face.variants.empty() || (box && box->dial) || (!node.world && turned.count(node.name));
+    item.alone = node.prop || !node.part->face.variants.empty() || (box && box->dial) ||
+                 (!node.world && turned.count(node.name));
     char settings[160];
     std::snprintf(settings, sizeof settings, "|%d|%d|%d|%d|%d|%d|%d|%d|%a|%a|%a", node.world ? 1 : 0, node.layers[0],
                   node.layers[1], node.layers[2], node.layerCount, node.castsLamp ? 1 : 0, node.castsSun ? 1 : 0,
@@ -868,7 +873,7 @@ void Scene::turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, 
   const Vec3 p = toRenderer(pivot);
   const Mat4 m = translation(p) * rotation(toRenderer(axis), angle) * translation(-p);
   for (auto& node : nodes_)
-    if (!node.world && std::find(ids.begin(), ids.end(), node.name) != ids.end()) setNodeTransform(node, m);
+    if (!node.world && !node.prop && std::find(ids.begin(), ids.end(), node.name) != ids.end()) setNodeTransform(node, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -884,7 +889,7 @@ Scene::Ray Scene::rayThrough(double x, double y) const {
 std::optional<Scene::Hit> Scene::nearestHit(const Ray& ray, bool namedOnly) const {
   std::optional<Hit> best;
   for (const auto& node : nodes_) {
-    if (!node.visible || node.world || (namedOnly && node.name.empty())) continue;
+    if (!node.visible || node.world || node.prop || (namedOnly && node.name.empty())) continue;
     const Vec3 o = transformPoint(node.inverseModel, ray.origin);
     const Vec3 d = transformDirection(node.inverseModel, ray.dir);
     double t0, t1;
@@ -982,6 +987,43 @@ std::optional<ScreenPoint> Scene::locate(const std::string& id) {
     }
   if (bestDepth < 0) return std::nullopt;
   return ScreenPoint{(bestC + 0.5) / w * 2 - 1, 1 - (bestR + 0.5) / h * 2};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Props
+
+int Scene::addProp(const RoomObject& object) {
+  const std::size_t first = nodes_.size(), firstTexture = textures_.size();
+  buildNodes(object, false, identity(), {});
+  const int group = propGroups_++;
+  for (std::size_t n = first; n < nodes_.size(); ++n) {
+    Node& node = nodes_[n];
+    node.prop = true;
+    node.group = group;
+    node.visible = false;
+    node.castsLamp = node.castsSun = false;
+    node.batch = batches_.size();
+    batches_.push_back({n});
+  }
+  if (gpu_) {
+    for (std::size_t t = firstTexture; t < textures_.size(); ++t)
+      gpu_->textures.emplace_back(textures_[t].label, textures_[t].width, textures_[t].height, textures_[t].rgba.data());
+    for (std::size_t n = first; n < nodes_.size(); ++n) {
+      std::vector<std::size_t> starts;
+      gpu_->meshes.emplace_back("prop " + object.id, mergeMeshes({&meshData_[nodes_[n].mesh]}, &starts));
+      nodes_[n].firstIndex = starts[0], nodes_[n].indexCount = starts[1] - starts[0];
+    }
+  }
+  return group;
+}
+
+void Scene::placeProp(int group, const Vec3& at, double yaw, bool shown) {
+  const Mat4 m = translation(toRenderer(at)) * rotation({0, 1, 0}, yaw);
+  for (auto& node : nodes_)
+    if (node.prop && node.group == group) {
+      node.visible = shown;
+      if (shown && node.model != m) setNodeTransform(node, m);
+    }
 }
 
 }  // namespace nook

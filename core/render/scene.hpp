@@ -96,6 +96,11 @@ class Scene {
   void render();
 
   void turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, const Vec3& axis, double angle);
+  // A prop: the object built into a group of its own, hidden, that picking ignores. The object
+  // must outlive the scene.
+  int addProp(const RoomObject& object);
+  // Places a prop's group by a position (room frame) and a yaw about the vertical, or hides it.
+  void placeProp(int group, const Vec3& at, double yaw, bool shown);
   void redrawShadows();
 
   std::optional<std::string> pick(double x, double y) const;
@@ -144,6 +149,9 @@ class Scene {
   Ray rayThrough(double x, double y) const;
   std::optional<Hit> nearestHit(const Ray& ray, bool namedOnly) const;
   int textureFor(const FaceLayer& layer);
+  void resolveLayers(const Layers& layers, const std::map<std::string, Image>& textures);
+  void buildNodes(const RoomObject& object, bool inWorld, const Mat4& heading,
+                  const std::map<std::string, Image>& textures);
   void setNodeTransform(Node& node, const Mat4& transform);
 
   // Kept data, from which every GPU object can be made again.
@@ -153,6 +161,7 @@ class Scene {
   std::vector<MeshData> meshData_;
   std::vector<Node> nodes_;
   std::vector<std::vector<std::size_t>> batches_;  // node indices; the first gives the settings
+  int propGroups_ = 0;
   struct TextureSource {
     std::string label;
     int width = 0, height = 0;

@@ -39,7 +39,7 @@ class PageRoomView {
  public:
   PageRoomView(const PageBundle& bundle, const std::string& room, val canvas, const std::string& environment,
                val options)
-      : canvas_(canvas), onSignal_(options["onSignal"]), onError_(options["onError"]) {
+      : canvas_(canvas), onSignal_(options["onSignal"]), onError_(options["onError"]), onClick_(options["onClick"]) {
     guarded([&] {
       Environment env = environmentFromJson(parseJson(environment));
       if (!bundle.bundle()->rooms.contains(room)) throw Error("room " + room + " is missing");
@@ -77,6 +77,9 @@ class PageRoomView {
         else val::global("console").call<void>("error", message);
       };
       host.now = [] { return Millis(emscripten_date_now()); };
+      host.click = [this](const std::string& target) {
+        if (onClick_.typeOf().as<std::string>() == "function") onClick_(target);
+      };
       try {
         view_ = std::make_unique<RoomView>(bundle.bundle(), room, std::move(env), std::move(host), false);
       } catch (...) {
@@ -143,6 +146,26 @@ class PageRoomView {
     call([&] { view_->unfocus(); });
   }
   val focused() const { return orNull(live().focused()); }
+  // Input events, forwarded as they come: page pixels, the canvas's page rectangle, and the
+  // events' time stamps (the display frames' clock). A press answers whether to capture.
+  bool pointerDown(int id, const std::string& type, double x, double y, double time) {
+    return call([&] { return view_->input().press(id, pointerKindOf(type), x, y, time); });
+  }
+  void pointerMove(int id, double x, double y, double left, double top, double width, double height) {
+    call([&] { view_->input().move(id, x, y, {left, top, width, height}); });
+  }
+  void pointerUp(int id, double x, double y, double left, double top, double width, double height, double time) {
+    call([&] { view_->input().release(id, x, y, {left, top, width, height}, time); });
+  }
+  void pointerCancel(int id) {
+    call([&] { view_->input().cancel(id); });
+  }
+  void wheel(double deltaY) {
+    call([&] { view_->input().wheel(deltaY); });
+  }
+  void keyDown() {
+    call([&] { view_->input().key(); });
+  }
   void walkTo(double x, double z) {
     call([&] { view_->walkTo({x, z}); });
   }
@@ -293,7 +316,7 @@ class PageRoomView {
   }
 
   val canvas_;
-  val onSignal_, onError_;
+  val onSignal_, onError_, onClick_;
   std::string selector_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   bool lost_ = false;
@@ -320,6 +343,12 @@ EMSCRIPTEN_BINDINGS(nook_room_view) {
       .function("unfocus", &PageRoomView::unfocus)
       .function("focused", &PageRoomView::focused)
       .function("walkTo", &PageRoomView::walkTo)
+      .function("pointerDown", &PageRoomView::pointerDown)
+      .function("pointerMove", &PageRoomView::pointerMove)
+      .function("pointerUp", &PageRoomView::pointerUp)
+      .function("pointerCancel", &PageRoomView::pointerCancel)
+      .function("wheel", &PageRoomView::wheel)
+      .function("keyDown", &PageRoomView::keyDown)
       .function("walkHome", &PageRoomView::walkHome)
       .function("watchHome", &PageRoomView::watchHome)
       .function("setOptics", &PageRoomView::setOptics)

@@ -11,6 +11,8 @@ export interface CoreRoomViewOptions {
   onSignal(json: string): void;
   /** The first error of a frame step or drawing, once per room view. */
   onError(message: string): void;
+  /** A double tap that resolved to an object id or look-closer view key. */
+  onClick(target: string): void;
   /** Keep the drawing buffer readable after drawing (automation and tests read pixels). */
   preserveDrawingBuffer: boolean;
 }
@@ -46,6 +48,24 @@ export interface CoreRoomView {
   unfocus(): void;
   /** The look-closer view held (not one being left), or null. */
   focused(): string | null;
+  /** Input events as the canvas and the window get them: page pixels, the canvas's page
+   * rectangle, and the events' time stamps in ms (the display frames' clock). A press answers
+   * whether the canvas should capture the pointer. */
+  pointerDown(id: number, type: string, x: number, y: number, time: number): boolean;
+  pointerMove(id: number, x: number, y: number, left: number, top: number, width: number, height: number): void;
+  pointerUp(
+    id: number,
+    x: number,
+    y: number,
+    left: number,
+    top: number,
+    width: number,
+    height: number,
+    time: number,
+  ): void;
+  pointerCancel(id: number): void;
+  wheel(deltaY: number): void;
+  keyDown(): void;
   /** Walks to [x, z] without turning to face forward at the end (standing up first when seated). */
   walkTo(x: number, z: number): void;
   /** Drops the zoom, walks home and turns to face forward. */

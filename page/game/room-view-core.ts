@@ -4,6 +4,7 @@
 // fail with their name; reading the cat gives none.
 import type { CoreRoomViewClass } from '../core/room-view';
 import { runFrameLoop } from './frame-loop';
+import { forwardInput } from './input-forwarding';
 import type { Environment, Optics, RoomView, RoomViewOptions, Wind } from './room-view';
 import type { WeatherRecord } from './settings-store';
 
@@ -17,6 +18,7 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
   const core = new RoomViewClass(bundle.core, room, canvas, JSON.stringify(options.env), {
     onSignal: log.sink,
     onError: (message) => report('drawing the room', new Error(message)),
+    onClick: (target) => options.onClick(target),
     preserveDrawingBuffer: options.readable,
   });
 
@@ -50,6 +52,8 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
     visibility: options.visibility,
     report: (error) => report('drawing the room', error),
   });
+
+  const stopInput = forwardInput(canvas, core, (error) => report('handling input', error));
 
   let disposed = false;
   return {
@@ -102,6 +106,7 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
       if (disposed) return;
       disposed = true;
       stopFrames();
+      stopInput();
       observer?.disconnect();
       core.dispose();
       core.delete();

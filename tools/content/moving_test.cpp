@@ -9,6 +9,7 @@
 #include "content/palette.hpp"
 #include "generate.hpp"
 #include "view/movement.hpp"
+#include "view/writing.hpp"
 
 namespace nook::content {
 namespace {
@@ -150,6 +151,63 @@ TEST(WalkerRooms, ARoomWithoutAWalkAreaIgnoresWalksAndSeats) {
   EXPECT_EQ(camera.eye, (Vec2{0, 10}));
   EXPECT_EQ(signals, 0);
   EXPECT_FALSE(movement.walking());
+}
+
+}  // namespace
+}  // namespace nook::content
+
+namespace nook::content {
+namespace {
+
+TEST(Writing, FromTheSheetsCarryToThePropsLeavingAndANewSheet) {
+  const Seat& chair = *room().seats.find("chair");
+  Writing writing;
+  ASSERT_TRUE(writing.start(room(), *chair.write, chair.seat));
+  EXPECT_TRUE(writing.sheet().shown);
+  EXPECT_FALSE(writing.pen().shown);
+  bool done = false;
+  auto run = [&](double seconds) {
+    Writing::Update last;
+    for (int i = 0, n = int(std::lround(seconds * 100)); i < n; ++i) done |= (last = writing.update(0.01)).done;
+    return last;
+  };
+  const Vec3 pile = (run(0.01), writing.sheet().at);
+  auto u = run(1.6);  // carried: the sheet lies on the spot, turned with the page
+  const Vec3 spot = writing.sheet().at;
+  EXPECT_NEAR(spot[0], chair.write->at[0], 1e-9);
+  EXPECT_NEAR(spot[2], chair.write->at[1], 1e-9);
+  EXPECT_NEAR(spot[1] - pile[1], 0.3, 1e-6);  // from 0.2 above the pile to 0.1 below it
+  EXPECT_NEAR(writing.sheet().yaw, -0.06, 1e-9);
+  EXPECT_LT(u.look, 0.01);
+  u = run(3);
+  EXPECT_NEAR(u.look, 1, 1e-9);
+  EXPECT_TRUE(writing.pen().shown);
+  // A line runs 3.2 units in 4 s; the next starts on the other row.
+  const Vec3 lineStart = writing.pen().at;
+  run(2);
+  EXPECT_NEAR(writing.pen().at[0] - lineStart[0], 1.6, 0.05);
+  run(2);
+  EXPECT_NEAR(writing.pen().at[2] - lineStart[2], -0.5, 0.1);
+
+  writing.stop();
+  const Vec3 frozen = writing.pen().at;
+  u = run(0.69);
+  EXPECT_TRUE(u.active);
+  EXPECT_GT(distance(writing.pen().at, frozen), 5);  // drifting toward its rest
+  EXPECT_FALSE(done);
+  run(0.02);
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(writing.active());
+  EXPECT_FALSE(writing.sheet().shown);
+
+  ASSERT_TRUE(writing.start(room(), *chair.write, chair.seat));
+  run(0.01);
+  EXPECT_NEAR(distance(writing.sheet().at, pile), 0, 1e-6);  // a new sheet from the pile
+
+  SeatWrite missing = *chair.write;
+  missing.target = "no-such-papers";
+  Writing none;
+  EXPECT_FALSE(none.start(room(), missing, chair.seat));
 }
 
 }  // namespace
