@@ -52,7 +52,15 @@ export interface CoreRoomView {
    * rectangle, and the events' time stamps in ms (the display frames' clock). A press answers
    * whether the canvas should capture the pointer. */
   pointerDown(id: number, type: string, x: number, y: number, time: number): boolean;
-  pointerMove(id: number, x: number, y: number, left: number, top: number, width: number, height: number): void;
+  pointerMove(
+    id: number,
+    x: number,
+    y: number,
+    left: number,
+    top: number,
+    width: number,
+    height: number,
+  ): void;
   pointerUp(
     id: number,
     x: number,

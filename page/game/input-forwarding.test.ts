@@ -24,7 +24,11 @@ function recordingCore() {
 }
 
 const pointer = (type: string, init: Record<string, unknown>) =>
-  Object.assign(new Event(type, { cancelable: true }), { pointerId: 7, pointerType: 'touch', ...init });
+  Object.assign(new Event(type, { cancelable: true }), {
+    pointerId: 7,
+    pointerType: 'touch',
+    ...init,
+  });
 
 describe('forwardInput', () => {
   it('forwards pointer, wheel and key events, keeps the page from scrolling, and stops on removal', () => {
@@ -32,7 +36,7 @@ describe('forwardInput', () => {
     document.body.append(canvas);
     canvas.setPointerCapture = vi.fn();
     const { core, calls } = recordingCore();
-    const stop = forwardInput(canvas, core, vi.fn());
+    const stop = forwardInput(canvas, core as never, vi.fn());
     expect(canvas.style.touchAction).toBe('none');
 
     canvas.dispatchEvent(pointer('pointerdown', { pageX: 10, pageY: 20 }));

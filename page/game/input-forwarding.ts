@@ -31,11 +31,28 @@ export function forwardInput(
   });
   const move = guarded((e: PointerEvent) => {
     const r = rect();
-    core.pointerMove(e.pointerId, e.pageX, e.pageY, r.left + scrollX, r.top + scrollY, r.width, r.height);
+    core.pointerMove(
+      e.pointerId,
+      e.pageX,
+      e.pageY,
+      r.left + scrollX,
+      r.top + scrollY,
+      r.width,
+      r.height,
+    );
   });
   const up = guarded((e: PointerEvent) => {
     const r = rect();
-    core.pointerUp(e.pointerId, e.pageX, e.pageY, r.left + scrollX, r.top + scrollY, r.width, r.height, e.timeStamp);
+    core.pointerUp(
+      e.pointerId,
+      e.pageX,
+      e.pageY,
+      r.left + scrollX,
+      r.top + scrollY,
+      r.width,
+      r.height,
+      e.timeStamp,
+    );
   });
   const cancel = guarded((e: PointerEvent) => core.pointerCancel(e.pointerId));
   const wheel = guarded((e: WheelEvent) => {

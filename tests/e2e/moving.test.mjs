@@ -1,0 +1,189 @@
+// Moving around the room in Chromium with the browser's own pointer, touch, wheel and key
+// events, watched through the automation interface: a drag turns the view, a tap on the floor
+// walks there, a picture's look-closer view opens and a key leaves it, the wheel zooms, the
+// window glass opens the view through the window, a double click on the armchair walks there and sits, and at the desk a double
+// click on the papers starts writing, which a press stops.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { start } from '../../tools/serve.mjs';
+import {
+  built,
+  isMissingContentServer,
+  launchBrowser,
+  repoPath,
+  routeLikeShell,
+} from './harness.mjs';
+
+let browser;
+let server;
+let context;
+let page;
+const errors = [];
+
+before(async () => {
+  built('build/web/game/index.html');
+  browser = await launchBrowser();
+  server = await start({ root: repoPath('build/web'), port: 0 });
+  context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true });
+  page = await context.newPage();
+  const origin = new URL(server.url).origin;
+  page.on('console', (message) => {
+    const entry = { type: message.type(), text: message.text(), url: message.location()?.url };
+    if (entry.type === 'error' && !isMissingContentServer(entry, origin)) errors.push(entry.text);
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await routeLikeShell(page);
+  await page.goto(server.url);
+  await page.waitForFunction(
+    () => window.nook?.since(0).some(({ signal }) => signal.kind === 'rendered'),
+    null,
+    { timeout: 60_000 },
+  );
+  await page.waitForFunction(() => !document.querySelector('[data-boot]'));
+});
+
+after(async () => {
+  await context?.close();
+  await browser?.close();
+  await server?.close();
+});
+
+const state = () => page.evaluate(() => nook.state());
+const seq = () => page.evaluate(() => nook.seq());
+/** The next signal of `kind` (with `fields`) after the sequence number `after`. */
+const next = (kind, fields, after, timeout = 20_000) =>
+  page.evaluate(
+    ({ kind, fields, after, timeout }) =>
+      Promise.race([
+        nook.next(kind, fields, after),
+        new Promise((_, reject) =>
+          setTimeout(() => reject(new Error(`no ${kind} ${JSON.stringify(fields)}`)), timeout),
+        ),
+      ]),
+    { kind, fields, after, timeout },
+  );
+const pointOf = async (id) => {
+  const p = await page.evaluate((id) => nook.pointOf(id), id);
+  assert.ok(p, `${id} is not on screen`);
+  return p;
+};
+/** Puts the viewer at `eye` looking at `yaw` degrees, and lets the view settle. */
+const stand = async (eye = [0, 10], yaw = 0, pitch = 0) => {
+  await page.evaluate(
+    ({ eye, yaw, pitch }) => {
+      nook.setEye(eye);
+      nook.look(yaw, pitch);
+    },
+    { eye, yaw, pitch },
+  );
+  await page.waitForFunction(
+    ({ yaw, pitch }) =>
+      Math.abs(nook.state().yaw - yaw) < 0.01 && Math.abs(nook.state().pitch - pitch) < 0.01,
+    { yaw, pitch },
+  );
+};
+const home = () => stand();
+
+describe('moving around the room', () => {
+  it('a mouse drag turns the view one way and a touch drag the other', async () => {
+    await home();
+    await page.mouse.move(400, 300);
+    await page.mouse.down();
+    await page.mouse.move(440, 300, { steps: 4 });
+    await page.mouse.up();
+    const mouse = (await state()).yawTarget;
+    assert.ok(mouse < -1, `a drag to the right turns right (yaw target ${mouse})`);
+
+    await home();
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x) =>
+      cdp.send('Input.dispatchTouchEvent', {
+        type,
+        touchPoints: type === 'touchEnd' ? [] : [{ x, y: 300, id: 1 }],
+      });
+    await touch('touchStart', 400);
+    for (const x of [410, 420, 430, 440]) await touch('touchMove', x);
+    await touch('touchEnd');
+    const finger = (await state()).yawTarget;
+    assert.ok(
+      Math.abs(finger / mouse + 1.4) < 0.05,
+      `touch turns 1.4 times the other way (${finger})`,
+    );
+  });
+
+  it('a tap on the floor walks there', async () => {
+    await home();
+    const before = await seq();
+    const eye = (await state()).eye;
+    await page.mouse.click(400, 560);
+    await next('arrived', {}, before);
+    const after = (await state()).eye;
+    assert.ok(after[1] > eye[1] + 5, `walked forward from ${eye} to ${after}`);
+  });
+
+  it('a double click on a picture looks closer, a key comes back, and the wheel zooms', async () => {
+    await stand([0, 10], 90);
+    const picture = await pointOf('picture-meadow');
+    const before = await seq();
+    await page.mouse.dblclick(picture.x, picture.y);
+    await next('click', { target: 'picture-meadow' }, before);
+    await next('focus', { target: 'picture-meadow' }, before);
+    const held = await seq();
+    await page.keyboard.press('Escape');
+    await next('focus', { target: null }, held);
+
+    const focal = (await state()).focal;
+    await page.mouse.move(400, 300);
+    await page.mouse.wheel(0, -400);
+    await page.waitForFunction((f) => nook.state().focal > f * 1.5, focal);
+    await page.mouse.wheel(0, 4000); // never wider than the setting
+    await page.waitForFunction((f) => Math.abs(nook.state().focal - f) < 1e-6, focal);
+  });
+
+  // Picking finds what lies outside once the window's frame quad leaves its opening free.
+  it(
+    'a double click on the window glass looks out through the window',
+    { todo: 'picking through the glass' },
+    async () => {
+      await home();
+      const tree = await pointOf('tree'); // seen through the glass
+      const before = await seq();
+      await page.mouse.dblclick(tree.x, tree.y);
+      await next('click', { target: 'window-view' }, before);
+      await next('focus', { target: 'window-view' }, before);
+      const held = await seq();
+      await page.mouse.click(tree.x, tree.y); // a press leaves the view and does nothing else
+      await next('focus', { target: null }, held);
+    },
+  );
+
+  it('a double click on the armchair walks there and sits', async () => {
+    await stand([0, 10], -70);
+    const armchair = await pointOf('armchair');
+    const before = await seq();
+    await page.mouse.dblclick(armchair.x, armchair.y);
+    await next('click', { target: 'armchair' }, before);
+    const arrived = await next('arrived', {}, before);
+    assert.ok(arrived);
+    await next('seated', { seat: 'armchair' }, before);
+  });
+
+  it('at the desk a double click on the papers writes, and a press stops it', async () => {
+    const before = await seq();
+    await page.evaluate(() => nook.walkTo([-17, 64])); // stands up from the armchair first
+    await next('stood', {}, before);
+    await next('arrived', {}, before);
+    await stand([-17, 64], 0, -20);
+    const chair = await pointOf('chair');
+    const sitting = await seq();
+    await page.mouse.dblclick(chair.x, chair.y);
+    await next('seated', { seat: 'chair' }, sitting);
+    const papers = await pointOf('papers');
+    const writing = await seq();
+    await page.mouse.dblclick(papers.x, papers.y);
+    await next('writing', { on: true }, writing);
+    await page.mouse.click(papers.x, papers.y);
+    await next('writing', { on: false }, writing);
+    assert.deepEqual(errors, []);
+  });
+});
