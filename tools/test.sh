@@ -10,4 +10,5 @@ bash tools/fuzz.sh
 npm run --silent test:unit
 npm run --silent test:e2e
 bash tests/shell/run.sh
+bash tests/shell/input.sh
 bash tests/package/run.sh

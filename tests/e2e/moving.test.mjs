@@ -115,7 +115,7 @@ describe('moving around the room', () => {
     await home();
     const before = await seq();
     const eye = (await state()).eye;
-    await page.mouse.click(400, 560);
+    await page.mouse.click(400, 480); // the boards beyond the rug, above the tool bar
     await next('arrived', {}, before);
     const after = (await state()).eye;
     assert.ok(after[1] > eye[1] + 5, `walked forward from ${eye} to ${after}`);
@@ -173,7 +173,7 @@ describe('moving around the room', () => {
     await page.evaluate(() => nook.walkTo([-17, 64])); // stands up from the armchair first
     await next('stood', {}, before);
     await next('arrived', {}, before);
-    await stand([-17, 64], 0, -20);
+    await home(); // the chair from the middle of the room
     const chair = await pointOf('chair');
     const sitting = await seq();
     await page.mouse.dblclick(chair.x, chair.y);
