@@ -1,8 +1,8 @@
 // Moving around the room in Chromium with the browser's own pointer, touch, wheel and key
 // events, watched through the automation interface: a drag turns the view, a tap on the floor
 // walks there, a picture's look-closer view opens and a key leaves it, the wheel zooms, the
-// window glass opens the view through the window, a double click on the armchair walks there and sits, and at the desk a double
-// click on the papers starts writing, which a press stops.
+// window glass opens the view through the window, a double click on the armchair walks there
+// and sits, and at the desk a double click on the papers starts writing, which a press stops.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { start } from '../../tools/serve.mjs';
@@ -83,6 +83,21 @@ const stand = async (eye = [0, 10], yaw = 0, pitch = 0) => {
   );
 };
 const home = () => stand();
+/** Where the middle of the window's look-closer area lies on the page, seen from home. */
+const inWindowArea = () =>
+  page.evaluate(() => {
+    const { screen, focal, eye } = nook.state();
+    const [W, H] = screen;
+    const [x, y, z] = [-15.75 - eye[0], -7, 104 - eye[1]];
+    // The room's principal point at this image shape (yaw 0 and pitch 0 look along +z).
+    const cx = 80 + (W - 160) / 2;
+    const cy = 56 + Math.max(0, H - 144) * 0.35 + Math.min(0, H - 144) / 2;
+    const rect = document.querySelector('canvas').getBoundingClientRect();
+    return {
+      x: rect.left + ((cx + (focal * x) / z) / W) * rect.width,
+      y: rect.top + ((cy + (focal * y) / z) / H) * rect.height,
+    };
+  });
 
 describe('moving around the room', () => {
   it('a mouse drag turns the view one way and a touch drag the other', async () => {
@@ -140,22 +155,17 @@ describe('moving around the room', () => {
     await page.waitForFunction((f) => Math.abs(nook.state().focal - f) < 1e-6, focal);
   });
 
-  // Picking finds what lies outside once the window's frame quad leaves its opening free.
-  it(
-    'a double click on the window glass looks out through the window',
-    { todo: 'picking through the glass' },
-    async () => {
-      await home();
-      const tree = await pointOf('tree'); // seen through the glass
-      const before = await seq();
-      await page.mouse.dblclick(tree.x, tree.y);
-      await next('click', { target: 'window-view' }, before);
-      await next('focus', { target: 'window-view' }, before);
-      const held = await seq();
-      await page.mouse.click(tree.x, tree.y); // a press leaves the view and does nothing else
-      await next('focus', { target: null }, held);
-    },
-  );
+  it('a double click on the window glass looks out through the window', async () => {
+    await home();
+    const glass = await inWindowArea();
+    const before = await seq();
+    await page.mouse.dblclick(glass.x, glass.y);
+    await next('click', { target: 'window-view' }, before);
+    await next('focus', { target: 'window-view' }, before);
+    const held = await seq();
+    await page.mouse.click(glass.x, glass.y); // a press leaves the view and does nothing else
+    await next('focus', { target: null }, held);
+  });
 
   it('a double click on the armchair walks there and sits', async () => {
     await stand([0, 10], -70);
