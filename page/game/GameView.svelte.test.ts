@@ -2,7 +2,7 @@ import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import GameView from './GameView.svelte';
 import type { GameDeps } from './game.svelte';
-import { standInDeps } from './game-stand-ins';
+import { memoryStorage, standInDeps, standInPlatform } from './game-stand-ins';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -83,5 +83,35 @@ describe('GameView', () => {
       expect('nook' in globalThis).toBe(false);
       document.body.replaceChildren();
     }
+  });
+
+  it('plays the music at the settings volume, shows the tips, and stops both when it goes', async () => {
+    const { app } = page(false);
+    const storage = memoryStorage();
+    const music = { setVolume: vi.fn(), dispose: vi.fn() };
+    const deps = standInDeps({
+      loadPlatform: async () => standInPlatform(storage),
+      music: () => music,
+    });
+    const view = mount(GameView, { target: app, props: { deps } });
+    await vi.advanceTimersByTimeAsync(100);
+    flushSync();
+    expect(music.setVolume).toHaveBeenLastCalledWith(0.5);
+    expect(app.querySelector('[role="status"]')).toBeNull();
+
+    await vi.advanceTimersByTimeAsync(1500);
+    flushSync();
+    const card = app.querySelector('.stage [role="status"]')!;
+    expect(card.textContent).toContain('tips.look');
+    card.querySelector('button')!.click();
+    await vi.advanceTimersByTimeAsync(0);
+    flushSync();
+    expect(app.querySelector('[role="status"]')).toBeNull();
+    expect(storage.map.get('nook.tips')).toBe('["look"]');
+    // The review prompt counted the day.
+    expect(JSON.parse(storage.map.get('nook.review')!)).toMatchObject({ days: 1, asked: 0 });
+
+    unmount(view);
+    expect(music.dispose).toHaveBeenCalledOnce();
   });
 });

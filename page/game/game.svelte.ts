@@ -15,6 +15,7 @@ import type { Manifest } from '../content/manifest';
 import type { Messages } from '../content/messages';
 import type { Platform } from '../platform/bridge';
 import { storeLink } from '../platform/store-links';
+import type { MusicPlayer } from '../ui/music';
 import { installAutomation } from './automation';
 import { type BootState, bootSignal } from './boot-state';
 import type { BundleFacts } from './bundle-facts';
@@ -70,6 +71,8 @@ export interface GameDeps {
   now?(): number;
   /** Resolves once the view has updated its page elements. */
   settle?(): Promise<void>;
+  /** The music player for the game view's life; none plays without it. */
+  music?(): MusicPlayer;
 }
 
 type ToggleGroup = 'lights' | 'switches';
@@ -119,6 +122,10 @@ export class Game {
   #settingsWrites: Promise<void> = Promise.resolve();
   readonly #savedWrites = new SavedGameWrites();
   #gone = false;
+  /** Called after each successful start-up, once the store link is known. */
+  onStarted: (platform: Platform) => void = () => {};
+  /** Follows the settings' music volume whenever they are applied. */
+  music: { setVolume(volume: number): void } | null = null;
 
   constructor(deps: GameDeps) {
     this.#deps = deps;
@@ -239,12 +246,15 @@ export class Game {
     void content.lastUpdate().then((staged) => {
       this.log.log({ kind: 'update', version: staged?.version ?? null });
     });
-    platform.channel().then(
-      (channel) => {
-        this.storeLink = storeLink(channel, deps.storeIds);
-      },
-      (error: unknown) => deps.report('reading the distribution channel', error),
-    );
+    platform
+      .channel()
+      .then(
+        (channel) => {
+          this.storeLink = storeLink(channel, deps.storeIds);
+        },
+        (error: unknown) => deps.report('reading the distribution channel', error),
+      )
+      .then(() => this.onStarted(platform));
   }
 
   // -------------------------------------------------------------------------------------------
@@ -424,6 +434,7 @@ export class Game {
   }
 
   applySettings(): void {
+    this.music?.setVolume(this.settings.music);
     this.applyClock();
     this.applySeason();
     this.applyWeather();

@@ -8,6 +8,8 @@ import { type Content, createContent, type StartedContent } from '../content/con
 import { messages } from '../content/messages';
 import { contentServerBase } from '../content/server';
 import { loadPlatform } from '../platform/load-platform';
+import { createMusicPlayer } from '../ui/music';
+import { musicTrackUrl } from '../ui/music-track';
 import { bundleFacts } from './bundle-facts';
 import { reportError } from './error-report';
 import type { GameContent, GameDeps } from './game.svelte';
@@ -93,5 +95,6 @@ export function pageDeps(doc: Document = document): GameDeps {
     overlay: findOverlay(doc),
     automation: navigator.webdriver === true,
     storeIds: config.storeIds,
+    music: () => createMusicPlayer(musicTrackUrl),
   };
 }

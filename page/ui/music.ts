@@ -64,8 +64,9 @@ export function createMusicPlayer(
     try {
       graph ??= makeGraph();
       if (!graph) return;
-      await graph.context.resume();
-      if (disposed || !shouldPlay()) return;
+      // Not awaited: a web view without a sound device (or still waiting for a trusted gesture)
+      // may leave the resume pending for good, and the element must not wait on it.
+      graph.context.resume().catch(() => {});
       await element.play();
     } catch (error) {
       if (error instanceof DOMException && error.name === 'NotAllowedError') unlocked = false;

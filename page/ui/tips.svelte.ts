@@ -2,13 +2,13 @@
 // user has done what it says or dismissed it. Which were done is kept under `nook.tips`, so a
 // reload resumes at the first one not done.
 import type { PlatformStorage } from '../platform/bridge';
+import type { PointerKind } from '../game/screen.svelte';
 import type { SignalLog } from '../game/signal-log';
 import { lookTried, sitTried, walkTried } from '../game/tip-waits';
 import { until } from './until.svelte';
 
 export const TIPS = ['look', 'walk', 'sit'] as const;
 export type TipName = (typeof TIPS)[number];
-export type PointerKind = 'mouse' | 'touch';
 
 export const TIPS_KEY = 'nook.tips';
 /** The pause before each tip, so that it never lands on top of what the user is doing. */
@@ -70,6 +70,13 @@ export class Tips {
   /** Ends the current tip as if it had been done. */
   dismiss(): void {
     this.#dismiss?.();
+  }
+
+  /** Ends the current run for good: the game view went away. */
+  stop(): void {
+    this.#generation++;
+    this.current = null;
+    this.dismiss();
   }
 
   /** Forgets every tip done, at once in storage too, and runs them again from the first. */

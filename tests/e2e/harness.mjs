@@ -123,8 +123,14 @@ export function isMissingContentServer({ type, text, url }, origin) {
  * Every console message and uncaught page error is kept for the test to look at, except, when the
  * test serves no content server (the default), the page's failed attempts to reach it.
  */
-export async function openGame(browser, url, { timeout = 60_000, contentServer = false } = {}) {
+export async function openGame(
+  browser,
+  url,
+  { timeout = 60_000, contentServer = false, init } = {},
+) {
   const context = await browser.newContext();
+  // A script of the test's own that runs before the page's, in every document.
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const messages = [];
   const origin = new URL(url).origin;

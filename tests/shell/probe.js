@@ -21,6 +21,14 @@
     return predicate();
   };
   const bundleState = () => document.documentElement.dataset.bundle;
+  // The music's element is never put into the document; keep hold of it as the page makes it.
+  const audios = [];
+  const createElement = Document.prototype.createElement;
+  Document.prototype.createElement = function (name, options) {
+    const element = createElement.call(this, name, options);
+    if (String(name).toLowerCase() === 'audio') audios.push(element);
+    return element;
+  };
   const violations = [];
   document.addEventListener('securitypolicyviolation', (event) =>
     violations.push(`${event.effectiveDirective} ${event.blockedURI || 'inline'}`),
@@ -145,9 +153,23 @@
     check('navigation away is refused', location.href === 'nook://app/game/index.html', location.href);
   }
 
+  // The track comes through the shell's file table into memory, and a key press starts it.
+  async function music() {
+    const audio = () => audios[0];
+    await until(() => audio()?.src.startsWith('blob:'), 15000);
+    check('the music track loads through the shell into memory', audio()?.src.startsWith('blob:'),
+      audio()?.src ?? 'no audio element');
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
+    await until(() => audio() && !audio().paused && audio().currentTime > 0.5, 15000);
+    check('the music plays after a key press', audio() && !audio().paused && audio().currentTime > 0.5,
+      audio() && { paused: audio().paused, time: audio().currentTime, error: audio().error?.message,
+        state: audio().readyState });
+  }
+
   addEventListener('load', async () => {
     try {
       await page();
+      if (config.phase === 'write') await music();
       await storeChecks();
       await services();
       if (config.phase === 'write') await refusals();

@@ -1,0 +1,57 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createMusicPlayer } from './music';
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('music player', () => {
+  it('disposed during the download: the download stops and no object address is left', async () => {
+    const made = vi.spyOn(URL, 'createObjectURL');
+    let aborted = false;
+    let answer!: (response: Response) => void;
+    const fetchTrack = vi.fn((_: RequestInfo | URL, init?: RequestInit) => {
+      init?.signal?.addEventListener('abort', () => (aborted = true));
+      return new Promise<Response>((resolve) => (answer = resolve));
+    });
+    const player = createMusicPlayer('/track.ogg', { window, document, fetch: fetchTrack });
+    player.setVolume(0.5);
+    player.dispose();
+    expect(aborted).toBe(true);
+    // An answer that still arrives is dropped.
+    answer(new Response(new Blob([new Uint8Array(64)])));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(made).not.toHaveBeenCalled();
+  });
+
+  it('streams from the address when the download fails, and releases what it made', async () => {
+    const made: string[] = [];
+    const real = URL.createObjectURL.bind(URL);
+    vi.spyOn(URL, 'createObjectURL').mockImplementation((blob) => {
+      const url = real(blob as Blob);
+      made.push(url);
+      return url;
+    });
+    const revoked = vi.spyOn(URL, 'revokeObjectURL');
+    const audio = vi.spyOn(document, 'createElement');
+
+    const failing = createMusicPlayer('/missing.ogg', {
+      window,
+      document,
+      fetch: async () => new Response('', { status: 404 }),
+    });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    const streamed = audio.mock.results[0]!.value as HTMLAudioElement;
+    expect(streamed.loop).toBe(true);
+    expect(streamed.src).toMatch(/\/missing\.ogg$/);
+    failing.dispose();
+
+    const loaded = createMusicPlayer('/track.ogg', {
+      window,
+      document,
+      fetch: async () => new Response(new Blob([new Uint8Array(64)])),
+    });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect((audio.mock.results[1]!.value as HTMLAudioElement).src).toBe(made[0]);
+    loaded.dispose();
+    expect(revoked).toHaveBeenCalledWith(made[0]);
+  });
+});
