@@ -4,7 +4,7 @@
 // does nothing when neither the bundle nor this script changed since they were drawn.
 //
 //   node tools/site/pictures.mjs [bundle-dir]
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
   copyFileSync,
@@ -15,7 +15,8 @@ import {
   rmSync,
   writeFileSync,
 } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
+import { promisify } from 'node:util';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import sharp from 'sharp';
@@ -63,12 +64,23 @@ function pictures() {
   ];
 }
 
-function render(flags, file) {
-  execFileSync(
+const run = promisify(execFile);
+const render = (flags, file) =>
+  run(
     at('build/bin/nook-cli'),
     ['render', '--bundle', bundle, '--room', 'nook', ...flags, '--out', file],
-    { env: { ...process.env, TZ: 'UTC' }, stdio: ['ignore', 'ignore', 'inherit'] },
+    {
+      env: { ...process.env, TZ: 'UTC' },
+    },
   );
+
+/** Runs `jobs` (functions giving promises), a few at a time, since each render is one process. */
+async function inTurn(jobs, width = Math.min(4, availableParallelism())) {
+  const queue = [...jobs];
+  const worker = async () => {
+    while (queue.length) await queue.shift()();
+  };
+  await Promise.all(Array.from({ length: width }, worker));
 }
 
 const scaled = (file, width) => sharp(file).resize({ width, kernel: 'nearest' });
@@ -85,18 +97,21 @@ if (!upToDate) {
   mkdirSync(out, { recursive: true });
   const scratch = mkdtempSync(join(tmpdir(), 'nook-site-'));
   try {
-    for (const { name, flags, widths } of pictures()) {
+    const preview = join(scratch, 'preview.png');
+    const jobs = pictures().map(({ name, flags, widths }) => async () => {
       const raw = join(scratch, `${name}.png`);
-      render(flags, raw);
+      await render(flags, raw);
       for (const width of widths) {
         const file = widths.length > 1 ? `${name}-${width}.webp` : `${name}.webp`;
         await scaled(raw, width).webp({ lossless: true, effort: 6 }).toFile(join(out, file));
       }
-    }
+    });
     // The preview: the evening room, cropped to the card's shape.
-    const preview = join(scratch, 'preview.png');
-    render(['--at', EVENING, '--size', '240x126'], preview);
-    await scaled(preview, 1200).jpeg({ quality: 88, mozjpeg: true }).toFile(ogImage);
+    jobs.push(async () => {
+      await render(['--at', EVENING, '--size', '240x126'], preview);
+      await scaled(preview, 1200).jpeg({ quality: 88, mozjpeg: true }).toFile(ogImage);
+    });
+    await inTurn(jobs);
     writeFileSync(stampFile, stamp);
   } finally {
     rmSync(scratch, { recursive: true, force: true });
