@@ -62,6 +62,7 @@ RoomView::RoomView(std::shared_ptr<const LoadedBundle> bundle, const std::string
   }
   input_ = std::make_unique<PointerInput>(*room_, inputCommands_);
   signal(Json{{"kind", "env"}});  // completed with the record below
+  resetCat(std::nullopt);
 }
 
 RoomView::~RoomView() = default;
@@ -123,6 +124,10 @@ void RoomView::step(double dt) {
   if (camera_.smooth(dt))
     signal(Json{{"kind", "orbit"}, {"yaw", rounded3(degrees(camera_.yaw))}, {"pitch", rounded3(degrees(camera_.pitch))}});
   movement_.step(dt);
+  if (!paused_ && cat_ && !catFrozen_ && dt > 0) {
+    const int steps = int(std::ceil(dt / kMaxFrameStep - 1e-9));
+    for (int i = 0; i < steps; ++i) cat_->update(dt / steps);
+  }
 }
 
 void RoomView::writingStep(double dt) {
@@ -211,7 +216,10 @@ void RoomView::draw() {
   // 6. Wind. 7. Clock. 8. Camera. 9. The scene.
   scene_->setWind(windVector(current_, room_->facing), windClock_);
   scene_->tickClock(clock, localSolarHour(clock, location_));
-  scene_->setView(drawnPose());
+  const Vec3 eye = scene_->setView(drawnPose());
+  if (cat_) cat_->setViewer(eye);  // the room frame is the cat's content frame
+  if (cat_ && catShown_) scene_->setCat(&cat_->model(), &cat_->description().tuning.SHADOW);
+  else scene_->setCat(nullptr, nullptr);
   scene_->render();
 }
 
@@ -367,7 +375,32 @@ double RoomView::focal() const { return focalLength(bundle_->game.resolution.wid
 
 void RoomView::advance(double seconds) {
   if (!(seconds >= 0) || !std::isfinite(seconds)) throw Error("advance needs a number of seconds of 0 or more");
+  if (cat_)
+    for (long i = std::lround(seconds * 60); i > 0; --i) cat_->update(1.0 / 60);
   draw();
+}
+
+void RoomView::placeCat(const std::string& place, const std::string& activity) {
+  if (!cat_) throw Error("there is no cat in this room");
+  cat_->place(place, activity);
+  draw();
+}
+
+void RoomView::showCat(bool on) {
+  catShown_ = on;
+  draw();
+}
+
+void RoomView::freezeCat(bool on) { catFrozen_ = on; }
+
+void RoomView::resetCat(std::optional<double> seed) {
+  cat_.reset();
+  if (!bundle_->cat || room_ != bundle_->rooms.find(bundle_->game.catRoomId())) return;
+  if (seed) sharedRandom().seed(*seed);
+  auto sink = host_.signal;
+  cat_ = std::make_unique<Cat>(*bundle_->cat, sharedRandom(), [sink](const Json& s) {
+    if (sink) sink(s);
+  });
 }
 
 std::optional<ScreenPoint> RoomView::locate(const std::string& id) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "cat/cat.hpp"
 #include "content/json.hpp"
 #include "content/loaded_bundle.hpp"
 #include "render/scene.hpp"
@@ -128,6 +129,14 @@ class RoomView {
   void advance(double seconds);
   std::optional<ScreenPoint> locate(const std::string& id);
 
+  // The cat, when this room is the cat room.
+  const Cat* cat() const { return cat_.get(); }
+  void placeCat(const std::string& place, const std::string& activity);
+  void showCat(bool on);
+  void freezeCat(bool on);
+  // A new cat in its basket; with a seed, the shared random source is seeded first.
+  void resetCat(std::optional<double> seed);
+
   Scene& scene() { return *scene_; }
   const Scene& scene() const { return *scene_; }
   ImageSize baseSize() const;
@@ -180,6 +189,8 @@ class RoomView {
   std::optional<bool> lastHome_;
   bool rendered_ = false;
   bool frameErrorReported_ = false;
+  std::unique_ptr<Cat> cat_;
+  bool catShown_ = true, catFrozen_ = false;
 };
 
 }  // namespace nook

@@ -21,7 +21,9 @@ constexpr std::array<const char*, static_cast<int>(U::count)> kNames = {
     "uLamp", "uIndex", "uColour",
     "uGbuffer", "uLut", "uResolution", "uBases", "uEdge", "uSoft", "uDeep", "uDeepBelow", "uFog", "uFogIndex",
     "uTop", "uHigh", "uMid", "uHaze", "uLow", "uSun", "uMoon", "uStar", "uCloud", "uCloudShade", "uCloudDark",
-    "uMoonDir", "uMoonLit", "uStars", "uCover", "uCloudType", "uCloudOffset"};
+    "uMoonDir", "uMoonLit", "uStars", "uCover", "uCloudType", "uCloudOffset",
+    "uPart", "uEye", "uMouth", "uK", "uFront", "uWhite", "uGrey", "uDark", "uPink", "uLeaf", "uGap", "uMouthColour",
+    "uGlow"};
 
 GLuint compile(const std::string& label, GLenum kind, const std::string& source) {
   GLuint shader = glCreateShader(kind);

@@ -28,6 +28,8 @@ enum class U : int {
   gbuffer, lut, resolution, bases, edge, soft, deep, deepBelow, fog, fogIndex,
   skyTop, skyHigh, skyMid, skyHaze, skyLow, skySun, skyMoon, skyStar, cloud, cloudShade, cloudDark,
   moonDir, moonLit, stars, cover, cloudType, cloudOffset,
+  catPart, catEye, catMouthOpen, catK, catFront, catWhite, catGrey, catDark, catPink, catIris, catPupil, catMouth,
+  catGlow,
   count
 };
 

@@ -37,7 +37,7 @@ struct Scene::Node {
 };
 
 struct Scene::Gpu {
-  gpu::Program object, lampDepth, sunDepth, mask, palette, flat, sky;
+  gpu::Program object, lampDepth, sunDepth, mask, palette, flat, sky, cat;
   std::vector<gpu::Mesh> meshes;  // by batch
   gpu::Mesh dome;
   std::vector<gpu::InstancedMesh> leaves;  // by leaf colour
@@ -135,6 +135,7 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
       offscreen_(offscreen),
       stage_(palette.defaultTime),
       dome_(palette),
+      catMesh_(palette),
       particles_(leafEmitters(room, world)) {
   lens_ = Lens{base, base, room.camera.center, room.camera.fov, false};
 
@@ -303,6 +304,8 @@ void Scene::buildGpu() {
   g->palette = gpu::Program("palette", programText({palette_vertex}), programText({palette_fragment}));
   g->flat = gpu::Program("flat", programText({flat_vertex}), programText({flat_fragment}));
   g->sky = gpu::Program("sky", programText({world_position_vertex}), programText({sky_fragment}));
+  g->cat = gpu::Program("cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment}));
+  catMesh_.buildGpu();
   std::vector<std::size_t> starts;
   for (const auto& batch : batches_) {
     std::vector<const MeshData*> parts;
@@ -346,6 +349,7 @@ void Scene::contextLost() {
   // Calls on a lost context do nothing, so releasing the objects now is safe and nothing of
   // the dead context is touched after it is restored.
   gpu_.reset();
+  catMesh_.releaseGpu();
 }
 
 void Scene::contextRestored() {
@@ -399,13 +403,13 @@ void Scene::uploadShared(gpu::Program& p) {
   gpu::set(p, U::wind, s.wind);
   gpu::set(p, U::flutter, s.flutter);
   gpu::set(p, U::gust, s.gust);
-  gpu::set(p, U::blobOn, 0.f);
-  gpu::set(p, U::blobCenter, Vec3{0, 0, 0});
-  gpu::set(p, U::blobDir, Vec3{1, 0, 0});
-  gpu::set(p, U::blobSide, Vec3{0, 0, 1});
-  gpu::set(p, U::blobA, 1.f);
-  gpu::set(p, U::blobB, 1.f);
-  gpu::set(p, U::blobBand, 1.f);
+  gpu::set(p, U::blobOn, s.blobOn ? 1.f : 0.f);
+  gpu::set(p, U::blobCenter, s.blobCenter);
+  gpu::set(p, U::blobDir, s.blobDir);
+  gpu::set(p, U::blobSide, s.blobSide);
+  gpu::set(p, U::blobA, s.blobA);
+  gpu::set(p, U::blobB, s.blobB);
+  gpu::set(p, U::blobBand, s.blobBand);
   gpu::set(p, U::playerOn, s.playerOn ? 1.f : 0.f);
   gpu::set(p, U::playerCenter, s.playerCenter);
   gpu::set(p, U::playerDir, s.playerDir);
@@ -560,6 +564,32 @@ void Scene::tickClock(std::int64_t instantMs, double solarHour) {
   ++version_;
 }
 
+// The blob is strongest with the cat on its ground and gone once it has risen most of `fade`.
+void Scene::setCat(const CatModel* model, const ShadowTuning* shadow) {
+  catMesh_.update(model);
+  auto& s = shared_;
+  const Shared before = s;
+  s.blobOn = false;
+  if (model && shadow) {
+    const double lift = std::max(0.0, model->ground - model->shadow.center[1]);
+    const double presence = 1 - std::min(1.0, lift / shadow->fade);
+    s.soft = float(shadow->soft);
+    if (presence >= 0.15) {
+      s.blobOn = true;
+      s.blobCenter = toRenderer({model->shadow.center[0], model->ground, model->shadow.center[2]});
+      s.blobDir = toRenderer(model->shadow.dir);
+      s.blobSide = toRenderer(model->shadow.side);
+      s.blobA = float(shadow->length * (0.6 + 0.4 * presence));
+      s.blobB = float(shadow->width * (0.6 + 0.4 * presence));
+      s.blobBand = float(shadow->band);
+    }
+  }
+  if (s.blobOn != before.blobOn || s.soft != before.soft || s.blobCenter != before.blobCenter ||
+      s.blobDir != before.blobDir || s.blobSide != before.blobSide || s.blobA != before.blobA || s.blobB != before.blobB ||
+      s.blobBand != before.blobBand)
+    ++version_;
+}
+
 void Scene::setPlayerShadow(const std::optional<PlayerShadow>& v) {
   shared_.playerOn = v.has_value();
   if (v) {
@@ -663,6 +693,11 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
       if (bound[i] != node.layers[i]) g.textures[bound[i] = node.layers[i]].bind(i);
     last = &node;
     g.meshes[b].draw();
+  }
+  if (catMesh_.shown() > 0) {
+    g.cat.use();
+    uploadShared(g.cat);
+    catMesh_.draw(g.cat);
   }
   drawParticles();
   drawSky();

@@ -20,6 +20,8 @@
 #include "base/math.hpp"
 #include "content/palette.hpp"
 #include "content/png.hpp"
+#include "cat/cat_rig.hpp"
+#include "render/cat_mesh.hpp"
 #include "render/colour_table.hpp"
 #include "render/geometry.hpp"
 #include "render/gl.hpp"
@@ -88,6 +90,9 @@ class Scene {
   // Removes every leaf and drop and sets the clouds' drift back.
   void clearLeaves();
   void setPlayerShadow(const std::optional<PlayerShadow>& shadow);
+  // The cat of the next frame and its shadow blob, or none (no cat, or hidden).
+  void setCat(const CatModel* model, const ShadowTuning* shadow);
+  const CatMesh& catMesh() const { return catMesh_; }
   // Places the camera; returns its position in room coordinates.
   Vec3 setView(const Pose& pose);
   void setOptics(double fov, bool centred);
@@ -221,6 +226,9 @@ class Scene {
     bool playerOn = false;
     Vec3 playerCenter{}, playerDir{1, 0, 0}, playerSide{0, 0, 1};
     float playerA = 1, playerB = 1;
+    bool blobOn = false;
+    Vec3 blobCenter{}, blobDir{1, 0, 0}, blobSide{0, 0, 1};
+    float blobA = 1, blobB = 1, blobBand = 1;
     // Fixed at creation.
     float shadeOn = 0, shadeFrom = 0, shadeDepth = 1, shadeLip = 1;
     Vec3 shadeMin{}, shadeMax{}, shadeInto{};
@@ -228,6 +236,7 @@ class Scene {
   } shared_;
   std::uint64_t version_ = 1;
 
+  CatMesh catMesh_;
   std::unique_ptr<Gpu> gpu_;
 };
 

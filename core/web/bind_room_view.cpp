@@ -224,6 +224,17 @@ class PageRoomView {
   void advance(double seconds) {
     call([&] { view_->advance(seconds); });
   }
+  // JSON text of the cat's summary, or "null" without a cat.
+  std::string cat() const { return live().cat() ? live().cat()->summary().dump() : "null"; }
+  void placeCat(const std::string& place, const std::string& activity) {
+    call([&] { view_->placeCat(place, activity); });
+  }
+  void showCat(bool on) {
+    call([&] { view_->showCat(on); });
+  }
+  void resetCat(double seed) {
+    call([&] { view_->resetCat(seed); });
+  }
   // The object's innermost visible pixel: in normalised device coordinates, or in the page's
   // viewport coordinates.
   val locate(const std::string& id) {
@@ -373,6 +384,10 @@ EMSCRIPTEN_BINDINGS(nook_room_view) {
       .function("screen", &PageRoomView::screen)
       .function("focal", &PageRoomView::focal)
       .function("advance", &PageRoomView::advance)
+      .function("cat", &PageRoomView::cat)
+      .function("placeCat", &PageRoomView::placeCat)
+      .function("showCat", &PageRoomView::showCat)
+      .function("resetCat", &PageRoomView::resetCat)
       .function("locate", &PageRoomView::locate)
       .function("pointOf", &PageRoomView::pointOf)
       .function("pixels", &PageRoomView::pixels)

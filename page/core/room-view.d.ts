@@ -114,6 +114,12 @@ export interface CoreRoomView {
   screen(): [number, number];
   focal(): number;
   advance(seconds: number): void;
+  /** JSON text of the cat's { routine, surface, step, activity, pos, heading, energy }, or "null". */
+  cat(): string;
+  placeCat(place: string, activity: string): void;
+  showCat(on: boolean): void;
+  /** A new cat in its basket, the shared random source seeded first. */
+  resetCat(seed: number): void;
   /** The object's innermost visible pixel in normalised device coordinates (y up), or null. */
   locate(id: string): { x: number; y: number } | null;
   /** The same point in the page's viewport coordinates, or null. */

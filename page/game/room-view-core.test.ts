@@ -30,6 +30,9 @@ function standInCore(failResize = false) {
     setOptics(text: string) {
       calls.push(['setOptics', text]);
     }
+    cat() {
+      return 'null';
+    }
     frame() {}
     dispose() {
       calls.push(['dispose']);

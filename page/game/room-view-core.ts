@@ -1,11 +1,11 @@
 // The room view on the page: the core's room view (core/web/bind_room_view.cpp) on the canvas,
 // driven by display frames, sized to the stage, and reached through the command surface.
-// Records cross as JSON text. Commands whose parts of the room view do not exist yet (the cat)
-// fail with their name; reading the cat gives none.
+// Records cross as JSON text. Commands whose parts of the room view do not exist yet fail with
+// their name.
 import type { CoreRoomViewClass } from '../core/room-view';
 import { runFrameLoop } from './frame-loop';
 import { forwardInput } from './input-forwarding';
-import type { Environment, Optics, RoomView, RoomViewOptions, Wind } from './room-view';
+import type { CatState, Environment, Optics, RoomView, RoomViewOptions, Wind } from './room-view';
 import type { WeatherRecord } from './settings-store';
 
 const notYet = (command: string) => () => {
@@ -94,13 +94,13 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
     focus: (key) => core.focus(key),
     unfocus: () => core.unfocus(),
     look: (yaw, pitch) => core.look(yaw, pitch),
-    cat: () => null,
+    cat: () => JSON.parse(core.cat()) as CatState | null,
     walkTo: ([x, z]) => core.walkTo(x, z),
     walkHome: () => core.walkHome(),
     request: notYet('request'),
-    placeCat: notYet('placeCat'),
-    showCat: notYet('showCat'),
-    resetCat: notYet('resetCat'),
+    placeCat: (place, activity) => core.placeCat(place, activity),
+    showCat: (on) => core.showCat(on),
+    resetCat: (seed) => core.resetCat(seed),
     advanceUntil: notYet('advanceUntil'),
     dispose() {
       if (disposed) return;

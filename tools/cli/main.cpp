@@ -38,6 +38,7 @@ int usage() {
                "  nook-cli render --bundle <dir> --room <id> [--at <ISO time>] [--eye x,z] [--height h]\n"
                "                  [--yaw deg] [--pitch deg] [--size WxH] [--lights id,id] [--fov deg]\n"
                "                  [--weather <preset>] [--season <name>] [--seconds s] [--scale k]\n"
+               "                  [--cat <place>:<activity>] [--cat-seconds s] [--frames n --every s]\n"
                "                  --out <file.png>\n";
   return nook::cli::kUsage;
 }

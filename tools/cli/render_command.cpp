@@ -88,6 +88,23 @@ RenderRequest parseRenderArgs(const Args& a) {
       const double t = numbers(value, ',', 1, "--seconds")[0];
       if (!(t >= 0 && t <= 600)) throw Error("--seconds needs a number from 0 to 600, not " + value);
       r.seconds = t;
+    } else if (flag == "--cat") {
+      const auto colon = value.find(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == value.size())
+        throw Error("--cat needs <place>:<activity>, not " + value);
+      r.cat = std::pair{value.substr(0, colon), value.substr(colon + 1)};
+    } else if (flag == "--cat-seconds") {
+      const double t = numbers(value, ',', 1, "--cat-seconds")[0];
+      if (!(t >= 0 && t <= 3600)) throw Error("--cat-seconds needs a number from 0 to 3600, not " + value);
+      r.catSeconds = t;
+    } else if (flag == "--frames") {
+      const double n = numbers(value, ',', 1, "--frames")[0];
+      if (n < 1 || n > 64 || n != int(n)) throw Error("--frames needs a whole number from 1 to 64, not " + value);
+      r.frames = int(n);
+    } else if (flag == "--every") {
+      const double t = numbers(value, ',', 1, "--every")[0];
+      if (!(t > 0 && t <= 60)) throw Error("--every needs seconds above 0 and at most 60, not " + value);
+      r.every = t;
     } else if (flag == "--out") r.out = value;
     else throw UsageError();
   }
@@ -146,7 +163,18 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
     const long frames = std::lround(r.seconds * 60);
     for (long i = 0; i <= frames; ++i) view.frame(double(i) * 1000 / 60);
   }
-  return view.scene().readScreen();
+  if (r.cat) {
+    view.resetCat(1);
+    view.placeCat(r.cat->first, r.cat->second);
+  }
+  if (r.catSeconds > 0 || r.frames > 1) view.advance(r.catSeconds);
+  if (r.frames == 1) return view.scene().readScreen();
+  std::vector<Image> sheet;
+  for (int i = 0; i < r.frames; ++i) {
+    if (i > 0) view.advance(r.every);
+    sheet.push_back(view.scene().readScreen());
+  }
+  return contactSheet(sheet, std::min(r.frames, 4));
 }
 
 Image scaledUp(const Image& image, int k) {
@@ -159,6 +187,23 @@ Image scaledUp(const Image& image, int k) {
     for (int x = 0; x < out.width; ++x)
       std::copy_n(&image.rgba[(std::size_t(y / k) * image.width + x / k) * 4], 4,
                   &out.rgba[(std::size_t(y) * out.width + x) * 4]);
+  return out;
+}
+
+Image contactSheet(const std::vector<Image>& frames, int columns) {
+  Image out;
+  if (frames.empty()) return out;
+  const int w = frames[0].width, h = frames[0].height, rows = (int(frames.size()) + columns - 1) / columns;
+  out.width = columns * w + columns - 1;
+  out.height = rows * h + rows - 1;
+  out.rgba.assign(std::size_t(out.width) * out.height * 4, 0);
+  for (std::size_t i = 0; i < out.rgba.size(); i += 4) out.rgba[i + 3] = 255;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const int x0 = int(f % columns) * (w + 1), y0 = int(f / columns) * (h + 1);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(&frames[f].rgba[std::size_t(y) * w * 4], std::size_t(w) * 4,
+                  &out.rgba[(std::size_t(y0 + y) * out.width + x0) * 4]);
+  }
   return out;
 }
 

@@ -27,6 +27,12 @@ struct RenderRequest {
   std::optional<std::string> season;   // a season of the world; none: by the date
   double seconds = 0;                  // how long the room runs before the frame is taken
   int scale = 1;
+  // The cat placed at a place doing an activity, run for catSeconds from a seeded source; a
+  // contact sheet of `frames` pictures `every` seconds apart.
+  std::optional<std::pair<std::string, std::string>> cat;
+  double catSeconds = 0;
+  int frames = 1;
+  double every = 0.25;
   std::filesystem::path out;
 };
 
@@ -38,6 +44,8 @@ void applyWorldChoices(RoomView& view, const LoadedBundle& bundle, const RenderR
 // Draws one frame; needs a current GL context.
 Image renderFrame(const LoadedBundle& bundle, const RenderRequest& request);
 Image scaledUp(const Image& image, int factor);
+// Pictures of one size side by side, `columns` to a row, a one-pixel black gap between them.
+Image contactSheet(const std::vector<Image>& frames, int columns);
 void writePng(const std::filesystem::path& path, const Image& image);
 // The checked room file with every default filled in; the lights' defaults come from the
 // palette.json found beside the file or in a folder above it.
