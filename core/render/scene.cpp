@@ -135,8 +135,8 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
       offscreen_(offscreen),
       stage_(palette.defaultTime),
       dome_(palette),
-      catMesh_(palette),
-      particles_(leafEmitters(room, world)) {
+      particles_(leafEmitters(room, world)),
+      catMesh_(palette) {
   lens_ = Lens{base, base, room.camera.center, room.camera.fov, false};
 
   std::size_t slot = 0;

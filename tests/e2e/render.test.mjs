@@ -67,10 +67,10 @@ async function renderSite() {
 }
 
 /** The native renderer's picture of the room at AT, decoded. */
-async function nativePicture(bundleDir, png) {
+async function nativePicture(bundleDir, png, extra = []) {
   execFileSync(
     built('build/bin/nook-cli'),
-    ['render', '--bundle', bundleDir, '--room', ROOM, '--at', AT, '--out', png],
+    ['render', '--bundle', bundleDir, '--room', ROOM, '--at', AT, '--out', png, ...extra],
     {
       env: { ...process.env, TZ: 'UTC' },
       stdio: ['ignore', 'ignore', 'inherit'],
@@ -226,6 +226,43 @@ describe('renderer in the browser', () => {
       if ([0, 1, 2, 3].every((k) => native.rgba[i + k] === drawn.pixels[i + k])) equal += 1;
     const share = equal / (native.width * native.height);
     t.diagnostic(`shipped room: equal pixels ${(share * 100).toFixed(2)}%`);
+    assert.ok(share >= 0.97, `only ${(share * 100).toFixed(2)}% of pixels are equal`);
+  });
+
+  // The cat seated on the rug, two seconds into a seeded life: its body, eyes and blob as the
+  // native renderer draws them.
+  it('draws the cat as the native renderer does', async (t) => {
+    const { dir, site } = await renderSite();
+    const bundleDir = built('build/web/bundle');
+    const cat = { place: 'rug', activity: 'sitStare', seconds: 2 };
+    const native = await nativePicture(bundleDir, join(dir, 'native-cat.png'), [
+      '--cat',
+      `${cat.place}:${cat.activity}`,
+      '--cat-seconds',
+      String(cat.seconds),
+    ]);
+
+    const server = await start({ root: site, port: 0, bundle: bundleDir });
+    cleanups.push(() => server.close());
+    const context = await browser.newContext({ timezoneId: 'UTC' });
+    cleanups.push(() => context.close());
+    const page = await context.newPage();
+    await page.clock.setFixedTime(new Date(AT));
+    await openRenderPage(page, server.origin);
+    const drawn = await page.evaluate((args) => window.drawFixture(args), {
+      room: ROOM,
+      at: Date.parse(AT),
+      env: { time: 'night' },
+      frames: 0,
+      cat,
+    });
+    assert.deepEqual(drawn.errors, []);
+    assert.equal(drawn.cat.activity, 'sitStare');
+    let equal = 0;
+    for (let i = 0; i < native.rgba.length; i += 4)
+      if ([0, 1, 2, 3].every((k) => native.rgba[i + k] === drawn.pixels[i + k])) equal += 1;
+    const share = equal / (native.width * native.height);
+    t.diagnostic(`the cat on the rug: equal pixels ${(share * 100).toFixed(2)}%`);
     assert.ok(share >= 0.97, `only ${(share * 100).toFixed(2)}% of pixels are equal`);
   });
 });

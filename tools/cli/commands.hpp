@@ -15,6 +15,7 @@ int bundleCommand(const Args& args);
 int publishCommand(const Args& args);
 int benchCommand(const Args& args);
 int benchWorldCommand(const Args& args);
+int benchCatCommand(const Args& args);
 int skyCommand(const Args& args);
 int weatherCommand(const Args& args);
 int seasonCommand(const Args& args);

@@ -31,6 +31,7 @@ int usage() {
                "  nook-cli publish <bundle-dir> <out-dir>\n"
                "  nook-cli bench load <bundle-dir> [runs]\n"
                "  nook-cli bench world [world-file]\n"
+               "  nook-cli bench cat <bundle-dir>\n"
                "  nook-cli sky --at <timestamp> [--lat <deg>] [--lon <deg>] [--facing <deg>]\n"
                "  nook-cli weather --at <timestamp> --world <file> [--season <name>]\n"
                "  nook-cli season --at <timestamp> --world <file>\n"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the pictures to look at after changing the content, into build/look (or the folder given):
 # the starting view at the eight day stages, the night with each lamp alone and with none, every
-# look-closer view, and the view through the window in each season and in rain, snow and fog.
+# look-closer view, the view through the window in each season and in rain, snow and fog, and the
+# cat at each of its places and activities.
 # Needs the build (tools/build.sh): build/bin/nook-cli, build/bin/nook-content, build/content and
 # the bundle, build/web/bundle (or the one NOOK_BUNDLE names).
 set -euo pipefail
@@ -38,4 +39,25 @@ for weather in rainy snowy foggy; do
   # shellcheck disable=SC2086
   render --at "${day}T11:00:00Z" $window --weather "$weather" --seconds 4 --out "$out/window-$weather.png"
 done
+# The cat: every activity at a place where it happens, close up, and contact sheets of its motion
+# (blinking while it stares, kneading, grooming), each from a seeded life.
+declare -A near=(
+  [catbed]="--eye -40,52 --height 30 --pitch -35" [rug]="--eye -10,38 --height 32 --pitch -20"
+  [front]="--eye -2,30 --height 30 --pitch -20" [bed]="--eye 42,52 --height 10 --pitch -25"
+  [desk]="--eye -8,66 --height 8 --pitch -20" [sill]="--eye -8,76 --height 2 --pitch -12")
+for place_activity in catbed:sleep catbed:wake catbed:knead rug:sunbathe rug:groomFlank rug:stretch rug:hunt \
+  rug:sniff rug:lookAround front:sitStare front:yawn front:scratchEar front:washFace bed:loaf bed:peek \
+  desk:sit desk:loaf sill:sitStare; do
+  place=${place_activity%:*}
+  # shellcheck disable=SC2086  # the pose is several flags
+  render --at "${day}T11:00:00Z" ${near[$place]} --cat "$place_activity" --cat-seconds 3 \
+    --out "$out/cat-${place_activity/:/-}.png"
+done
+sheet() { build/bin/nook-cli render --bundle "$bundle" --room nook --scale 2 --at "${day}T11:00:00Z" "$@" >/dev/null; }
+# shellcheck disable=SC2086
+sheet ${near[front]} --cat front:sitStare --cat-seconds 2 --frames 16 --every 0.3 --out "$out/cat-sheet-blink.png"
+# shellcheck disable=SC2086
+sheet ${near[rug]} --cat rug:knead --cat-seconds 1 --frames 8 --every 0.12 --out "$out/cat-sheet-knead.png"
+# shellcheck disable=SC2086
+sheet ${near[front]} --cat front:washFace --cat-seconds 0.6 --frames 8 --every 0.35 --out "$out/cat-sheet-groom.png"
 echo "wrote $(ls "$out" | wc -l) pictures to $out"

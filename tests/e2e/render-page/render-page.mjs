@@ -16,7 +16,7 @@ async function loadBundle(core) {
   return loader.take();
 }
 
-window.drawFixture = async ({ room, at, env, frames, paced = false }) => {
+window.drawFixture = async ({ room, at, env, frames, paced = false, cat = null }) => {
   const core = await createNookCore();
   const bundle = await loadBundle(core);
   // Without lights given, the room's own: each as the room file starts it.
@@ -36,6 +36,13 @@ window.drawFixture = async ({ room, at, env, frames, paced = false }) => {
   );
   view.setClock(at);
   const sizing = JSON.parse(view.resize(160, 144));
+  // The cat placed and run from a seeded source, as nook-cli render --cat does.
+  if (cat) {
+    view.resetCat(1);
+    view.placeCat(cat.place, cat.activity);
+    view.advance(cat.seconds);
+  }
+  const catState = JSON.parse(view.cat());
   const pixels = Array.from(view.readPixels());
   const [width, height] = view.screen();
   // The CPU time of a frame's step and drawing as the page spends it (the GPU's work is
@@ -112,6 +119,7 @@ window.drawFixture = async ({ room, at, env, frames, paced = false }) => {
     located,
     missing,
     afterDispose,
+    cat: catState,
   };
 };
 document.documentElement.dataset.ready = 'yes';
