@@ -225,7 +225,8 @@ describe('interface', () => {
     await page.waitForFunction(() => document.querySelector('nav.bar button.home').disabled, null, {
       timeout: 20_000,
     });
-    assert.equal(Math.round((await state(page)).yawTarget), 0);
+    // A turn that ends a hair below zero rounds to -0, which strict equality tells from 0.
+    assert.equal(Math.round((await state(page)).yawTarget) + 0, 0);
   });
 
   it('shows the info card under the bar in portrait and as a sheet in landscape', async (t) => {
