@@ -77,6 +77,36 @@ TEST_F(Frames, AFrameAllocatesNothing) {
   EXPECT_TRUE(errors.empty());
 }
 
+// The shipped cat in the fixture room: its ticks and its body, rebuilt every frame, allocate
+// nothing; hidden, it keeps the point it last looked from.
+TEST(CatFrames, TheCatTicksAndDrawsWithoutAllocatingAndHidesOnRequest) {
+  HeadlessGl gl;
+  auto bundle = std::const_pointer_cast<LoadedBundle>(fixtureBundle());
+  bundle->game.startRoom = "nook";
+  bundle->cat = schema::validate(catDescriptionSchema(), shipped("cat.json"));
+  RoomView view(bundle, "nook", Environment{DayStage::day, {}, std::nullopt}, RoomViewHost{}, true);
+  ASSERT_NE(view.cat(), nullptr);
+  view.resize(160, 144);
+  view.resetCat(4);
+  view.placeCat("rug", "loaf");
+  double t = 0;
+  for (int i = 0; i < 5; ++i) view.frame(t += 16);
+  const double before = view.cat()->state().time;
+  const long allocated = allocations.load();
+  for (int i = 0; i < 60; ++i) view.frame(t += 16);
+  EXPECT_EQ(allocations.load() - allocated, 0) << "allocations in 60 frames with the cat";
+  EXPECT_NEAR(view.cat()->state().time - before, 60 * 0.016, 1e-9);
+  EXPECT_EQ(view.cat()->summary()["activity"], "loaf");
+  EXPECT_EQ(view.scene().catMesh().shown(), 27 + 2);
+
+  const Vec3 head = view.cat()->state().headPos;
+  view.showCat(false);
+  view.advance(1);
+  EXPECT_EQ(view.scene().catMesh().shown(), 0);
+  EXPECT_EQ(view.cat()->state().headPos, head);
+  EXPECT_THROW(view.placeCat("rug", "dance"), Error);
+}
+
 TEST_F(Frames, SignalsOfCreationTheFirstFrameAndATurn) {
   ASSERT_FALSE(signals.empty());
   EXPECT_EQ(signals[0], parseJson(R"({"kind":"env","time":"night","lights":{"desk":true,"ceiling":false}})"));

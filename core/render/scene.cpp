@@ -813,6 +813,12 @@ SceneFigures Scene::figures() const {
     byObject[(node.world ? "world/" : "") + node.name] += n;
   }
   for (const auto& batch : batches_) f.drawsPerFrame += nodes_[batch.front()].visible ? 1 : 0;
+  // The cat: one draw per shown ellipsoid and ear.
+  if (catMesh_.shown() > 0) {
+    byObject["cat"] += catMesh_.triangles();
+    f.trianglesPerFrame += catMesh_.triangles();
+    f.drawsPerFrame += std::size_t(catMesh_.shown());
+  }
   f.trianglesByObject.assign(byObject.begin(), byObject.end());
   std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
