@@ -7,6 +7,7 @@
 #include "cat/cat_feet.hpp"
 #include "cat/cat_map.hpp"
 #include "cat/cat_motion.hpp"
+#include "cat/cat_plan_steps.hpp"
 
 namespace nook {
 namespace {
@@ -62,14 +63,14 @@ void Cat::request(const std::string& id) {
 
 void Cat::nextStep() {
   if (s_.request) {
-    s_.plan = routines_.plan(*s_.request, random_);
+    s_.plan = routines_.plan(*s_.request, {s_.surface, s_.pos, s_.heading}, random_);
     s_.routine = *s_.request;
     s_.request.reset();
     signal(Json{{"kind", "routine"}, {"name", s_.routine}});
   }
   if (s_.plan.empty()) {
     s_.routine = routines_.next(s_.energy, s_.routine, random_);
-    s_.plan = routines_.plan(s_.routine, random_);
+    s_.plan = routines_.plan(s_.routine, {s_.surface, s_.pos, s_.heading}, random_);
     signal(Json{{"kind", "routine"}, {"name", s_.routine}});
   }
   if (s_.plan.empty()) throw Error("cat routine " + s_.routine + " has no steps");
@@ -82,9 +83,10 @@ void Cat::nextStep() {
               {"surface", s_.surface}});
 }
 
-// The activity controller; walking, turning and jumping steps join with navigation.
 StepResult Cat::runStep(double dt) {
   PlanStep& step = *s_.step;
+  if (step.type != StepType::act) return runMotionStep(d_, s_, step, dt);
+  // An activity: the cat brakes to a stop and keeps following the ground.
   moveCat(d_, s_, 0, 0, dt);
   StepResult r = activityFrame({d_, s_, viewer_, random_}, step.activity, s_.stepT, step);
   r.done = s_.stepT >= step.dur;
@@ -103,9 +105,14 @@ void Cat::update(double dt) {
   s_.stepT += dt;
   if (r.done) {
     s_.prevType = type;
+    if (type == StepType::jump && s_.step->run) s_.lastJump = LastJump{s_.step->jump.surface, *s_.step->run};
     s_.step.reset();
   }
   applyStepResult(d_, s_, r, type, dt);
+  if (r.done && type == StepType::jump && s_.lastJump) {
+    landCat(s_, *s_.lastJump);
+    signal(Json{{"kind", "landed"}, {"surface", s_.surface}});
+  }
   advanceGait(d_, s_, dt);
   if (r.feet && !r.done) {
     for (int i = 0; i < 4; ++i) s_.footLocal[i] = (*r.feet)[i].local;

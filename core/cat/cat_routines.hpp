@@ -1,13 +1,13 @@
 #pragma once
-// The routines the cat chooses among when its plan runs out, and the plans they expand into.
-// This table holds the routines that stay where the cat is; the ones that walk and jump to a
-// place join it with navigation.
+// The routines the cat chooses among when its plan runs out, and the plans they expand into,
+// built on a snapshot of where the cat is.
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "base/random.hpp"
 #include "cat/cat_description.hpp"
+#include "cat/cat_navigation.hpp"
 #include "cat/cat_state.hpp"
 
 namespace nook {
@@ -24,6 +24,7 @@ struct SequenceOption {
   double fixed = 0;           // seconds, or 0 for a span
   double spanMin = 0, spanMax = 0;
   bool doubled = false;       // one span drawn and doubled
+  std::optional<Vec3> target;  // a fixed look point for the activity
 };
 
 // Activities filling exactly `span` seconds, never the same one twice in a row.
@@ -35,7 +36,7 @@ class CatRoutines {
   explicit CatRoutines(const CatDescription& d) : d_(d) {}
   // Sleep when tired, else a weighted draw among the others, never the current one.
   std::string next(double energy, const std::string& current, RandomSource& random) const;
-  std::deque<PlanStep> plan(const std::string& id, RandomSource& random) const;
+  std::deque<PlanStep> plan(const std::string& id, const NavSnapshot& snapshot, RandomSource& random) const;
 
  private:
   const CatDescription& d_;

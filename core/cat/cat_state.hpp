@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base/math.hpp"
+#include "cat/cat_jumps.hpp"
 #include "cat/cat_params.hpp"
+#include "cat/cat_steering.hpp"
 
 namespace nook {
 
@@ -36,6 +38,20 @@ struct PlanStep {
   bool lookAtViewer = false;
   std::optional<double> lookUntil;
   std::optional<double> side;
+  // walk, face, spin
+  WalkLeg walk;
+  double heading = 0;
+  CatPose facePose = CatPose::STAND;
+  Spin spin;
+  // jump, with its flight once it has begun
+  JumpOrder jump;
+  std::optional<Flight> run;
+};
+
+// The last jump's landing data, kept after its step has gone.
+struct LastJump {
+  std::string surface;
+  Flight run;
 };
 
 // What a step controller hands back each tick.
@@ -100,6 +116,7 @@ struct CatState {
   StepType prevType = StepType::act;
   std::string routine = "sleep";
   std::optional<std::string> request;
+  std::optional<LastJump> lastJump;
 };
 
 }  // namespace nook

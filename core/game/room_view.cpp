@@ -1,6 +1,8 @@
 #include "game/room_view.hpp"
 
 #include <cmath>
+#include <sstream>
+#include <utility>
 
 #include "base/error.hpp"
 #include "world/sky.hpp"
@@ -393,14 +395,49 @@ void RoomView::showCat(bool on) {
 
 void RoomView::freezeCat(bool on) { catFrozen_ = on; }
 
+namespace {
+
+// A signal of the kind whose every named field has the same JSON text.
+bool signalMatches(const Json& signal, const std::string& kind, const Json& fields) {
+  if (!signal.contains("kind") || signal["kind"] != kind) return false;
+  if (!fields.is_object()) return true;
+  for (auto it = fields.begin(); it != fields.end(); ++it)
+    if (!signal.contains(it.key()) || signal[it.key()].dump() != it.value().dump()) return false;
+  return true;
+}
+
+}  // namespace
+
 void RoomView::resetCat(std::optional<double> seed) {
   cat_.reset();
   if (!bundle_->cat || room_ != bundle_->rooms.find(bundle_->game.catRoomId())) return;
   if (seed) sharedRandom().seed(*seed);
   auto sink = host_.signal;
-  cat_ = std::make_unique<Cat>(*bundle_->cat, sharedRandom(), [sink](const Json& s) {
+  cat_ = std::make_unique<Cat>(*bundle_->cat, sharedRandom(), [this, sink](const Json& s) {
     if (sink) sink(s);
+    if (catAwait_ && !catMatched_ && signalMatches(s, catAwait_->first, catAwait_->second)) catMatched_ = s;
   });
+}
+
+void RoomView::request(const std::string& routine) {
+  if (!cat_) throw Error("there is no cat in this room");
+  cat_->request(routine);
+}
+
+Json RoomView::advanceUntil(const std::string& kind, const Json& fields, double seconds) {
+  if (!(seconds >= 0) || !std::isfinite(seconds)) throw Error("advanceUntil needs a number of seconds of 0 or more");
+  catAwait_.emplace(kind, fields);
+  catMatched_.reset();
+  if (cat_)
+    for (long i = std::lround(seconds * 60); i > 0 && !catMatched_; --i) cat_->update(1.0 / 60);
+  catAwait_.reset();
+  draw();
+  if (!catMatched_) {
+    std::ostringstream s;
+    s << seconds;
+    throw Error("no " + kind + " " + fields.dump() + " within " + s.str() + "s of cat time");
+  }
+  return *std::exchange(catMatched_, std::nullopt);
 }
 
 std::optional<ScreenPoint> RoomView::locate(const std::string& id) {

@@ -136,6 +136,12 @@ class RoomView {
   void freezeCat(bool on);
   // A new cat in its basket; with a seed, the shared random source is seeded first.
   void resetCat(std::optional<double> seed);
+  // Asks the cat for a routine; a word that is no routine id changes nothing.
+  void request(const std::string& routine);
+  // Steps the cat by 1/60 s until a cat signal matches `kind` and `fields`, at most
+  // round(seconds × 60) steps; draws, then returns it or fails with "no <kind> <fields> within <s>s
+  // of cat time".
+  Json advanceUntil(const std::string& kind, const Json& fields, double seconds);
 
   Scene& scene() { return *scene_; }
   const Scene& scene() const { return *scene_; }
@@ -191,6 +197,9 @@ class RoomView {
   bool frameErrorReported_ = false;
   std::unique_ptr<Cat> cat_;
   bool catShown_ = true, catFrozen_ = false;
+  // While advanceUntil waits: the signal it waits for, and the first that matched.
+  std::optional<std::pair<std::string, Json>> catAwait_;
+  std::optional<Json> catMatched_;
 };
 
 }  // namespace nook

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "cat/cat_status.hpp"
 #include "game/room_view.hpp"
 #include "web/page_bundle.hpp"
 #include "web/page_errors.hpp"
@@ -235,6 +236,19 @@ class PageRoomView {
   void resetCat(double seed) {
     call([&] { view_->resetCat(seed); });
   }
+  void request(const std::string& routine) {
+    call([&] { view_->request(routine); });
+  }
+  // The matching signal as JSON text; `fields` is JSON text of an object.
+  std::string advanceUntil(const std::string& kind, const std::string& fields, double seconds) {
+    return call([&] { return view_->advanceUntil(kind, parseJson(fields), seconds).dump(); });
+  }
+  // JSON text of the status line's candidate keys, or "null" without a cat.
+  std::string catStatus() const {
+    if (!live().cat()) return "null";
+    const CatStatusKeys k = catStatusKeys(live().cat()->state());
+    return Json{{"doing", k.doing}, {"where", k.where}}.dump();
+  }
   // The object's innermost visible pixel: in normalised device coordinates, or in the page's
   // viewport coordinates.
   val locate(const std::string& id) {
@@ -388,6 +402,9 @@ EMSCRIPTEN_BINDINGS(nook_room_view) {
       .function("placeCat", &PageRoomView::placeCat)
       .function("showCat", &PageRoomView::showCat)
       .function("resetCat", &PageRoomView::resetCat)
+      .function("request", &PageRoomView::request)
+      .function("advanceUntil", &PageRoomView::advanceUntil)
+      .function("catStatus", &PageRoomView::catStatus)
       .function("locate", &PageRoomView::locate)
       .function("pointOf", &PageRoomView::pointOf)
       .function("pixels", &PageRoomView::pixels)

@@ -120,6 +120,11 @@ export interface CoreRoomView {
   showCat(on: boolean): void;
   /** A new cat in its basket, the shared random source seeded first. */
   resetCat(seed: number): void;
+  request(routine: string): void;
+  /** JSON text of the first matching cat signal; `fields` is JSON text of an object. */
+  advanceUntil(kind: string, fields: string, seconds: number): string;
+  /** JSON text of the status line's { doing, where } candidate keys, or "null". */
+  catStatus(): string;
   /** The object's innermost visible pixel in normalised device coordinates (y up), or null. */
   locate(id: string): { x: number; y: number } | null;
   /** The same point in the page's viewport coordinates, or null. */

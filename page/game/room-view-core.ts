@@ -5,12 +5,9 @@
 import type { CoreRoomViewClass } from '../core/room-view';
 import { runFrameLoop } from './frame-loop';
 import { forwardInput } from './input-forwarding';
-import type { CatState, Environment, Optics, RoomView, RoomViewOptions, Wind } from './room-view';
+import type { CatState, CatStatusKeys, Environment, Optics, RoomView, RoomViewOptions, Wind } from './room-view';
+import type { Signal } from './signal-log';
 import type { WeatherRecord } from './settings-store';
-
-const notYet = (command: string) => () => {
-  throw new Error(`the room view cannot ${command} yet`);
-};
 
 /** Fails with "room <id> is missing" for a room the bundle lacks. */
 export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomViewOptions): RoomView {
@@ -97,11 +94,12 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
     cat: () => JSON.parse(core.cat()) as CatState | null,
     walkTo: ([x, z]) => core.walkTo(x, z),
     walkHome: () => core.walkHome(),
-    request: notYet('request'),
+    request: (routine) => core.request(routine),
     placeCat: (place, activity) => core.placeCat(place, activity),
     showCat: (on) => core.showCat(on),
     resetCat: (seed) => core.resetCat(seed),
-    advanceUntil: notYet('advanceUntil'),
+    advanceUntil: (kind, fields, seconds) => JSON.parse(core.advanceUntil(kind, JSON.stringify(fields), seconds)) as Signal,
+    catStatus: () => JSON.parse(core.catStatus()) as CatStatusKeys | null,
     dispose() {
       if (disposed) return;
       disposed = true;

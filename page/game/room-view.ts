@@ -45,6 +45,12 @@ export interface CatState {
   energy: number;
 }
 
+/** The cat's status line as candidate locale keys, first existing one wins (messages.catLine). */
+export interface CatStatusKeys {
+  doing: string[];
+  where: string[];
+}
+
 export interface RoomView {
   focus(key: string): void;
   unfocus(): void;
@@ -78,6 +84,7 @@ export interface RoomView {
   pause(on: boolean): void;
   showCat(on: boolean): void;
   cat(): CatState | null;
+  catStatus(): CatStatusKeys | null;
   resetCat(seed: number): void;
   setTimeScale(factor: number): void;
   /** Degrees. */
