@@ -39,8 +39,18 @@ constexpr Span kSleep{900, 2400}, kWindow{300, 600}, kDesk{300, 600}, kBed{360, 
 
 double draw(RandomSource& r, Span s) { return r.uniform(s.min, s.max); }
 
-SequenceOption held(Activity a, double weight, Span s = kHold) { return {a, weight, 0, s.min, s.max}; }
-SequenceOption fixed(Activity a, double weight, double seconds) { return {a, weight, seconds}; }
+SequenceOption held(Activity a, double weight, Span s = kHold) {
+  SequenceOption o{};
+  o.activity = a, o.weight = weight;
+  o.spanMin = s.min, o.spanMax = s.max;
+  return o;
+}
+SequenceOption fixed(Activity a, double weight, double seconds) {
+  SequenceOption o{};
+  o.activity = a, o.weight = weight;
+  o.fixed = seconds;
+  return o;
+}
 
 PlanStep planStep(const RouteStep& r) {
   PlanStep p;

@@ -40,6 +40,7 @@ int usage() {
                "                  [--yaw deg] [--pitch deg] [--size WxH] [--lights id,id] [--fov deg]\n"
                "                  [--weather <preset>] [--season <name>] [--seconds s] [--scale k]\n"
                "                  [--cat <place>:<activity>] [--cat-seconds s] [--frames n --every s]\n"
+               "                  [--cat-request <routine>] [--cat-until <kind>[:<fields as JSON>]]\n"
                "                  --out <file.png>\n";
   return nook::cli::kUsage;
 }

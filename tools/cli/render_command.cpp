@@ -97,6 +97,12 @@ RenderRequest parseRenderArgs(const Args& a) {
       const double t = numbers(value, ',', 1, "--cat-seconds")[0];
       if (!(t >= 0 && t <= 3600)) throw Error("--cat-seconds needs a number from 0 to 3600, not " + value);
       r.catSeconds = t;
+    } else if (flag == "--cat-request") {
+      r.catRequest = value;
+    } else if (flag == "--cat-until") {
+      const auto colon = value.find(':');
+      r.catUntil = colon == std::string::npos ? std::pair{value, std::string("{}")}
+                                              : std::pair{value.substr(0, colon), value.substr(colon + 1)};
     } else if (flag == "--frames") {
       const double n = numbers(value, ',', 1, "--frames")[0];
       if (n < 1 || n > 64 || n != int(n)) throw Error("--frames needs a whole number from 1 to 64, not " + value);
@@ -168,6 +174,8 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
     view.placeCat(r.cat->first, r.cat->second);
   }
   if (r.catSeconds > 0 || r.frames > 1) view.advance(r.catSeconds);
+  if (r.catRequest) view.request(*r.catRequest);
+  if (r.catUntil) view.advanceUntil(r.catUntil->first, parseJson(r.catUntil->second), 3600);
   if (r.frames == 1) return view.scene().readScreen();
   std::vector<Image> sheet;
   for (int i = 0; i < r.frames; ++i) {

@@ -31,6 +31,9 @@ struct RenderRequest {
   // contact sheet of `frames` pictures `every` seconds apart.
   std::optional<std::pair<std::string, std::string>> cat;
   double catSeconds = 0;
+  // Then a routine asked for, and the cat run until a signal of this kind and fields (JSON) comes.
+  std::optional<std::string> catRequest;
+  std::optional<std::pair<std::string, std::string>> catUntil;
   int frames = 1;
   double every = 0.25;
   std::filesystem::path out;

@@ -1,0 +1,98 @@
+// The cat in Chromium through the automation interface: asked for the desk, it walks to the
+// desk's link, jumps up and lands there; the picture shows it over the desk and the state agrees.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { start } from '../../tools/serve.mjs';
+import { built, isMissingContentServer, launchBrowser, repoPath, routeLikeShell } from './harness.mjs';
+
+let browser;
+let server;
+let context;
+let page;
+const errors = [];
+
+before(async () => {
+  built('build/web/game/index.html');
+  browser = await launchBrowser();
+  server = await start({ root: repoPath('build/web'), port: 0 });
+  context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  page = await context.newPage();
+  const origin = new URL(server.url).origin;
+  page.on('console', (message) => {
+    const entry = { type: message.type(), text: message.text(), url: message.location()?.url };
+    if (entry.type === 'error' && !isMissingContentServer(entry, origin)) errors.push(entry.text);
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await routeLikeShell(page);
+  await page.goto(server.url);
+  await page.waitForFunction(
+    () => window.nook?.since(0).some(({ signal }) => signal.kind === 'rendered'),
+    null,
+    { timeout: 60_000 },
+  );
+  await page.waitForFunction(() => !document.querySelector('[data-boot]'));
+});
+
+after(async () => {
+  await context?.close();
+  await browser?.close();
+  await server?.close();
+});
+
+/** The internal image's pixels that differ between two PNG data URLs, as [x, y] pairs. */
+const changedPixels = (a, b) =>
+  page.evaluate(
+    async ([a, b]) => {
+      const read = async (url) => {
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const g = canvas.getContext('2d');
+        g.drawImage(image, 0, 0);
+        return g.getImageData(0, 0, image.width, image.height);
+      };
+      const [x, y] = [await read(a), await read(b)];
+      const out = [];
+      for (let i = 0; i < x.data.length; i += 4)
+        if (x.data[i] !== y.data[i] || x.data[i + 1] !== y.data[i + 1] || x.data[i + 2] !== y.data[i + 2])
+          out.push([(i / 4) % x.width, Math.floor(i / 4 / x.width)]);
+      return out;
+    },
+    [a, b],
+  );
+
+describe('the cat', () => {
+  it('goes up onto the desk when asked, and the picture and the state agree', async () => {
+    await page.evaluate(() => {
+      nook.freezeCat(true); // only the automation's ticks move it
+      nook.resetCat(16);
+      nook.request('desk');
+    });
+    const landed = await page.evaluate(() => nook.advanceUntil('landed', { surface: 'desk' }, 120));
+    assert.equal(landed.kind, 'landed');
+    const { cat, screen } = await page.evaluate(() => nook.state());
+    assert.equal(cat.routine, 'desk');
+    assert.equal(cat.surface, 'desk');
+    assert.equal(cat.pos[1], 22);
+    assert.ok(Math.hypot(cat.pos[0] + 6, cat.pos[2] - 86) < 0.5, `landed at ${cat.pos}`);
+
+    // The cat is what changes when it is hidden, and it is drawn where the desk is.
+    const shown = await page.evaluate(() => nook.pixels());
+    await page.evaluate(() => nook.showCat(false));
+    const hidden = await page.evaluate(() => nook.pixels());
+    await page.evaluate(() => nook.showCat(true));
+    const changed = await changedPixels(shown, hidden);
+    assert.ok(changed.length > 30, `${changed.length} pixels of cat`);
+    const desk = await page.evaluate(() => {
+      const p = nook.pointOf('desk');
+      const r = document.querySelector('canvas.screen').getBoundingClientRect();
+      const [w, h] = nook.state().screen;
+      return p && [((p.x - r.left) / r.width) * w, ((p.y - r.top) / r.height) * h];
+    });
+    assert.ok(desk, 'the desk is in view');
+    const [cx, cy] = changed.reduce(([x, y], [px, py]) => [x + px / changed.length, y + py / changed.length], [0, 0]);
+    assert.ok(Math.hypot(cx - desk[0], cy - desk[1]) < screen[0] / 3, `cat at ${cx}, ${cy}; desk at ${desk}`);
+    assert.deepEqual(errors, []);
+  });
+});
