@@ -95,4 +95,16 @@ describe('the cat', () => {
     assert.ok(Math.hypot(cx - desk[0], cy - desk[1]) < screen[0] / 3, `cat at ${cx}, ${cy}; desk at ${desk}`);
     assert.deepEqual(errors, []);
   });
+
+  it('prints what a cat tick costs in the page', async () => {
+    // Ten minutes of cat time in ticks of 1/60 s, with one draw at the end; a figure, not a check.
+    const ms = await page.evaluate(() => {
+      nook.resetCat(7);
+      const t0 = performance.now();
+      nook.advance(600);
+      return performance.now() - t0;
+    });
+    console.log(`cat tick in the page: ${((ms * 1000) / 36000).toFixed(2)} us over 36000 ticks`);
+    assert.ok((await page.evaluate(() => nook.state().cat)) !== null);
+  });
 });
