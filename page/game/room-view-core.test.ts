@@ -33,6 +33,16 @@ function standInCore(failResize = false) {
     cat() {
       return 'null';
     }
+    request(routine: string) {
+      calls.push(['request', routine]);
+    }
+    advanceUntil(kind: string, fields: string, seconds: number) {
+      calls.push(['advanceUntil', kind, fields, seconds]);
+      return '{"kind":"landed","surface":"desk"}';
+    }
+    catStatus() {
+      return '{"doing":["cat.doing.jump","cat.doing.sit"],"where":["cat.where.desk"]}';
+    }
     frame() {}
     dispose() {
       calls.push(['dispose']);
@@ -95,7 +105,9 @@ describe('openRoomView', () => {
     core.options().onSignal('{"kind":"rendered"}');
     expect(log.since(0)).toEqual([{ seq: 1, signal: { kind: 'rendered' } }]);
     expect(view.cat()).toBeNull();
-    expect(() => view.request('nap')).toThrow('the room view cannot request yet');
+    view.request('desk');
+    expect(view.advanceUntil('landed', { surface: 'desk' }, 60)).toEqual({ kind: 'landed', surface: 'desk' });
+    expect(view.catStatus()).toEqual({ doing: ['cat.doing.jump', 'cat.doing.sit'], where: ['cat.where.desk'] });
 
     view.dispose();
     view.dispose();
@@ -105,6 +117,8 @@ describe('openRoomView', () => {
       ['resize', 0, 0],
       ['resize', 800, 600],
       ['setOptics', '{"fov":null,"turn":1,"smooth":0.1,"centred":false}'],
+      ['request', 'desk'],
+      ['advanceUntil', 'landed', '{"surface":"desk"}', 60],
       ['dispose'],
       ['delete'],
     ]);
