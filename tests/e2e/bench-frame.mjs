@@ -2,8 +2,9 @@
 // renderer's: triangles and draws per frame and the page's CPU time for a frame's step and
 // drawing, paced by animation frames and back to back. A benchmark that prints, never a test;
 // compare figures within one run.
-//   node tests/e2e/bench-frame.mjs [bundle-dir] [--at <ISO time>] [--frames n] [--core <dir>]
-// --core takes nook-core.mjs and nook-core.wasm from another build, to compare two.
+//   node tests/e2e/bench-frame.mjs [bundle-dir] [--at <ISO time>] [--frames n] [--core <dir>] [--cat-walk]
+// --core takes nook-core.mjs and nook-core.wasm from another build, to compare two; --cat-walk
+// times the frames with the cat walking across the floor (exploring).
 import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -18,6 +19,7 @@ const { values, positionals } = parseArgs({
     at: { type: 'string', default: '2024-09-01T22:00:00Z' },
     frames: { type: 'string', default: '300' },
     core: { type: 'string' },
+    'cat-walk': { type: 'boolean', default: false },
   },
 });
 const bundleDir = positionals[0] ?? repoPath('build/web/bundle');
@@ -51,6 +53,7 @@ try {
       env: { time: 'night' },
       frames: frameCount,
       paced,
+      cat: values['cat-walk'] ? { place: 'rug', activity: 'sit', seconds: 0, request: 'explore' } : null,
     });
   // The first page compiles the programs and warms up; a fresh one is timed.
   const warm = await context.newPage();

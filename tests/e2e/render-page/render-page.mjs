@@ -41,6 +41,8 @@ window.drawFixture = async ({ room, at, env, frames, paced = false, cat = null }
     view.resetCat(1);
     view.placeCat(cat.place, cat.activity);
     view.advance(cat.seconds);
+    // A routine asked for, so that the timed frames run the cat walking.
+    if (cat.request) view.request(cat.request);
   }
   const catState = JSON.parse(view.cat());
   const pixels = Array.from(view.readPixels());
