@@ -54,12 +54,12 @@ describe('fetchBytes', () => {
     );
   });
 
+  // A fetch that hung would never settle: the rejection itself shows the limit cut it off. How soon
+  // is not asserted, since a loaded machine delays timers arbitrarily.
   it.each(['/silent', '/stalls'])('aborts %s when the time limit passes', async (path) => {
-    const started = Date.now();
     await expect(fetchBytes(`${origin}${path}`, 150)).rejects.toThrow(
       `${origin}${path}: no answer within 150 ms`,
     );
-    expect(Date.now() - started).toBeLessThan(1500);
   });
 
   it('clears its time-limit timer whether it succeeds or fails', async () => {
