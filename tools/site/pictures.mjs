@@ -31,6 +31,8 @@ const icon = at('build/native/shell/icons/icon-128.png');
 // A late-September evening in the room's town (UTC+2): dusk outside, the lamps on.
 const EVENING = '2024-09-21T18:20:00Z';
 const NOON = '2024-09-01T11:00:00Z';
+// The cat curled up on the bed, settled into its pose.
+const LOAFING = ['--cat', 'bed:loaf', '--cat-seconds', '3'];
 
 const pose = (view) =>
   execFileSync(at('build/bin/nook-content'), ['pose', at('build/content'), view], {
@@ -43,8 +45,29 @@ const pose = (view) =>
 function pictures() {
   const window = pose('window-view');
   return [
-    { name: 'hero', flags: ['--at', EVENING, '--size', '200x120'], widths: [800, 1400, 2200] },
-    { name: 'feature-cat', flags: ['--at', NOON, '--yaw', '-50', '--pitch', '-15'], widths: [640] },
+    {
+      name: 'hero',
+      flags: ['--at', EVENING, '--size', '200x120', ...LOAFING],
+      widths: [800, 1400, 2200],
+    },
+    {
+      name: 'feature-cat',
+      flags: [
+        '--at',
+        NOON,
+        '--eye',
+        '-2,30',
+        '--height',
+        '30',
+        '--pitch',
+        '-20',
+        '--cat',
+        'front:sitStare',
+        '--cat-seconds',
+        '3',
+      ],
+      widths: [640],
+    },
     {
       name: 'feature-weather',
       flags: ['--at', NOON, ...window, '--weather', 'rainy', '--seconds', '4'],
@@ -108,7 +131,7 @@ if (!upToDate) {
     });
     // The preview: the evening room, cropped to the card's shape.
     jobs.push(async () => {
-      await render(['--at', EVENING, '--size', '240x126'], preview);
+      await render(['--at', EVENING, '--size', '240x126', ...LOAFING], preview);
       await scaled(preview, 1200).jpeg({ quality: 88, mozjpeg: true }).toFile(ogImage);
     });
     await inTurn(jobs);
