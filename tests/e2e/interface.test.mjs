@@ -256,6 +256,20 @@ describe('interface', () => {
     await inline.waitFor();
   });
 
+  it('shrinks the canvas and the bar with the window', async (t) => {
+    const { page } = await openGame(t, { viewport: LANDSCAPE });
+    await page.setViewportSize(PORTRAIT);
+    await page.waitForFunction(
+      (width) => document.querySelector('canvas.screen').getBoundingClientRect().width <= width,
+      PORTRAIT.width,
+    );
+    const [bar, canvas] = await Promise.all(
+      ['nav.bar', 'canvas.screen'].map((s) => page.locator(s).boundingBox()),
+    );
+    assert.ok(canvas.x >= 0 && bar.x >= 0, `canvas at ${canvas.x}, bar at ${bar.x}`);
+    assert.ok(bar.x + bar.width <= PORTRAIT.width + 1, `bar ${bar.width} wide`);
+  });
+
   it('offers a lights button only for a room with lights, and Advanced only under automation', async (t) => {
     const dir = await mkdtemp(join(tmpdir(), 'nook-ui-'));
     cleanups.push(() => rm(dir, { recursive: true, force: true }));
