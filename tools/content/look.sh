@@ -60,4 +60,7 @@ sheet ${near[front]} --cat front:sitStare --cat-seconds 2 --frames 16 --every 0.
 sheet ${near[rug]} --cat rug:knead --cat-seconds 1 --frames 8 --every 0.12 --out "$out/cat-sheet-knead.png"
 # shellcheck disable=SC2086
 sheet ${near[front]} --cat front:washFace --cat-seconds 0.6 --frames 8 --every 0.35 --out "$out/cat-sheet-groom.png"
+# Walking: out of the basket, round its rim and across the rug on the way to the desk.
+sheet --eye -20,45 --height 30 --pitch -30 --cat catbed:wake --cat-request desk --frames 16 --every 0.4 \
+  --out "$out/cat-sheet-walk.png"
 echo "wrote $(ls "$out" | wc -l) pictures to $out"
