@@ -89,6 +89,8 @@ class RoomView {
   // Drops the zoom, walks to the home position and turns to face forward.
   void walkHome();
   const Movement& movement() const { return movement_; }
+  // Seated there at once (tools, tests); fails for a seat the room lacks or without walking.
+  void seatAt(const std::string& seat) { movement_.seatNow(seat); }
   // Writing at the writing seat the viewer sits on: starts a sheet (when not writing already),
   // or lets the props drift away.
   void startWriting();

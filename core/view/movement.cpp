@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/error.hpp"
+
 namespace nook {
 namespace {
 
@@ -67,6 +69,14 @@ void Movement::reset() {
   stop();
   seatMove_.reset();
   seated_.reset();
+}
+
+void Movement::seatNow(const std::string& id) {
+  const Seat* seat = room_.seats.find(id);
+  if (!area_ || !seat) throw Error("the room has no seat " + id);
+  reset();
+  camera_.place({seat->seat, seat->height, radians(seat->yaw), radians(seat->pitch)});
+  seated_ = id;
 }
 
 void Movement::step(double dt) {

@@ -34,6 +34,8 @@ class Movement {
   void stop();
   // Seat and seat move end at once, standing.
   void reset();
+  // Seated on `seat` at once, looking as the seat looks (tools and tests).
+  void seatNow(const std::string& seat);
 
   bool walking() const { return mode_ != Mode::none; }
   bool seatMoving() const { return seatMove_.has_value(); }

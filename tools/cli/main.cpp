@@ -41,7 +41,7 @@ int usage() {
                "                  [--weather <preset>] [--season <name>] [--seconds s] [--scale k]\n"
                "                  [--cat <place>:<activity>] [--cat-seconds s] [--frames n --every s]\n"
                "                  [--cat-request <routine>] [--cat-until <kind>[:<fields as JSON>]]\n"
-               "                  --out <file.png>\n";
+               "                  [--seat <id>] [--write s] [--walk x,z] --out <file.png>\n";
   return nook::cli::kUsage;
 }
 

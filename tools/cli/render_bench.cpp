@@ -51,6 +51,7 @@ int benchFrameCommand(const Args& a) {
     if (r.size) view.scene().resize(r.size->width, r.size->height);
     view.setPose(r.pose);
     applyWorldChoices(view, *bundle, r);
+    startMoving(view, r);
     view.draw();
     glFinish();
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();

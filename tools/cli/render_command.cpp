@@ -111,6 +111,14 @@ RenderRequest parseRenderArgs(const Args& a) {
       const double t = numbers(value, ',', 1, "--every")[0];
       if (!(t > 0 && t <= 60)) throw Error("--every needs seconds above 0 and at most 60, not " + value);
       r.every = t;
+    } else if (flag == "--seat") r.seat = value;
+    else if (flag == "--write") {
+      const double t = numbers(value, ',', 1, "--write")[0];
+      if (!(t >= 0 && t <= 600)) throw Error("--write needs a number of seconds from 0 to 600, not " + value);
+      r.write = t;
+    } else if (flag == "--walk") {
+      const auto v = numbers(value, ',', 2, "--walk");
+      r.walk = Vec2{v[0], v[1]};
     } else if (flag == "--out") r.out = value;
     else throw UsageError();
   }
@@ -146,6 +154,15 @@ void applyWorldChoices(RoomView& view, const LoadedBundle& bundle, const RenderR
   }
 }
 
+void startMoving(RoomView& view, const RenderRequest& r) {
+  if (r.seat) view.seatAt(*r.seat);
+  if (r.write) {
+    view.startWriting();
+    if (!view.writingActive()) throw Error("nothing to write on here: --write needs --seat at a writing seat");
+  }
+  if (r.walk) view.walkTo(*r.walk);
+}
+
 Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
   auto bundle = std::make_shared<const LoadedBundle>(loaded);
   const RoomDescription* room = bundle->rooms.find(r.room);
@@ -161,12 +178,14 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
   if (r.size) view.scene().resize(r.size->width, r.size->height);
   view.setPose(r.pose);
   applyWorldChoices(view, *bundle, r);
+  startMoving(view, r);
   view.draw();
   // Leaves, drops and clouds run as they would at 60 frames a second, from a seeded source so
   // the same command draws the same picture.
-  if (r.seconds > 0) {
+  const double seconds = std::max(r.seconds, r.write.value_or(0));
+  if (seconds > 0) {
     sharedRandom().seed(1);
-    const long frames = std::lround(r.seconds * 60);
+    const long frames = std::lround(seconds * 60);
     for (long i = 0; i <= frames; ++i) view.frame(double(i) * 1000 / 60);
   }
   if (r.cat) {

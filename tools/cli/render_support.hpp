@@ -26,6 +26,9 @@ struct RenderRequest {
   std::optional<std::string> weather;  // a preset of the world; none: the live weather
   std::optional<std::string> season;   // a season of the world; none: by the date
   double seconds = 0;                  // how long the room runs before the frame is taken
+  std::optional<std::string> seat;     // seated there, as the seat looks
+  std::optional<double> write;         // seconds of writing at the seat before the frame
+  std::optional<Vec2> walk;            // a walk there starts before the room runs
   int scale = 1;
   // The cat placed at a place doing an activity, run for catSeconds from a seeded source; a
   // contact sheet of `frames` pictures `every` seconds apart.
@@ -44,6 +47,8 @@ RenderRequest parseRenderArgs(const Args& args);
 Environment environmentFor(const RoomDescription& room, const std::optional<std::vector<std::string>>& lights);
 // The request's weather preset and season, checked against the bundle's world.
 void applyWorldChoices(RoomView& view, const LoadedBundle& bundle, const RenderRequest& request);
+// Sits, starts writing or starts a walk as the request asks.
+void startMoving(RoomView& view, const RenderRequest& request);
 // Draws one frame; needs a current GL context.
 Image renderFrame(const LoadedBundle& bundle, const RenderRequest& request);
 Image scaledUp(const Image& image, int factor);

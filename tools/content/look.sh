@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Draws the pictures to look at after changing the content, into build/look (or the folder given):
 # the starting view at the eight day stages, the night with each lamp alone and with none, every
-# look-closer view, the view through the window in each season and in rain, snow and fog, and the
-# cat at each of its places and activities.
+# look-closer view, the viewer's shadow near a lamp, the view from each seat, a letter half
+# written, the view through the window in each season and in rain, snow and fog, and the cat at
+# each of its places and activities.
 # Needs the build (tools/build.sh): build/bin/nook-cli, build/bin/nook-content, build/content and
 # the bundle, build/web/bundle (or the one NOOK_BUNDLE names).
 set -euo pipefail
@@ -29,6 +30,13 @@ for view in clock picture picture-meadow picture-portrait picture-sunset window-
   # shellcheck disable=SC2046  # the pose is several flags
   render --at "${day}T11:00:00Z" $(pose "$view") --out "$out/focus-$view.png"
 done
+# The viewer's own shadow cast away from the floor lamp, the view from each seat, and a letter
+# half written at the desk.
+render --at "${day}T22:00:00Z" --lights floor --eye 22,-2 --yaw 69 --pitch -30 --out "$out/shadow-floor-lamp.png"
+for seat in armchair chair bed; do
+  render --at "${day}T17:45:00Z" --seat "$seat" --out "$out/seated-$seat.png"
+done
+render --at "${day}T17:45:00Z" --seat chair --write 6.6 --out "$out/writing-chair.png"
 window=$(pose window-view)
 for season in spring summer turning autumn late-autumn winter; do
   # shellcheck disable=SC2086
