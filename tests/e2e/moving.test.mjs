@@ -167,6 +167,21 @@ describe('moving around the room', () => {
     await next('focus', { target: null }, held);
   });
 
+  it('a double click on the desk lamp switches its light through the game view', async () => {
+    await home();
+    const lamp = await pointOf('lamp');
+    const on = (await page.evaluate(() => nook.state().env.lights.desk)) === true;
+    const before = await seq();
+    await page.mouse.dblclick(lamp.x, lamp.y);
+    await next('click', { target: 'lamp' }, before);
+    await page.waitForFunction((on) => nook.state().env.lights.desk === !on, on);
+    // The setting is written too.
+    await page.waitForFunction(
+      (on) => JSON.parse(localStorage.getItem('nook.settings') ?? '{}').lights?.nook?.desk === !on,
+      on,
+    );
+  });
+
   it('a double click on the armchair walks there and sits', async () => {
     await stand([0, 10], -70);
     const armchair = await pointOf('armchair');
