@@ -50,8 +50,12 @@ after(async () => {
 
 const state = () => page.evaluate(() => nook.state());
 const seq = () => page.evaluate(() => nook.seq());
-/** The next signal of `kind` (with `fields`) after the sequence number `after`. */
-const next = (kind, fields, after, timeout = 20_000) =>
+/**
+ * The next signal of `kind` (with `fields`) after the sequence number `after`. A loaded machine
+ * may draw only a few frames a second, and the room's time moves at most 0.05 s a frame, so a
+ * walk can take many seconds.
+ */
+const next = (kind, fields, after, timeout = 60_000) =>
   page.evaluate(
     ({ kind, fields, after, timeout }) =>
       Promise.race([
