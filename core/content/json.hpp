@@ -1,6 +1,7 @@
 #pragma once
-// JSON access for content: ordered objects (key order carries meaning in lights, variants and
-// presets) and a parser that refuses nesting deep enough to exhaust the stack later on.
+// JSON access for content and stored records: ordered objects (key order carries meaning in
+// lights, variants and presets), a parser that reads what the page's own JSON parser reads and
+// refuses nesting deep enough to exhaust the stack later on, and a writer that gives it back.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,19 +9,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/json_object.hpp"
+
 namespace nook {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<IndexedOrderedMap>;
 
 // Content never nests this deep; values that do are refused while parsing, before any
 // recursive copy, comparison or validation could overflow the stack.
 inline constexpr int kMaxJsonDepth = 128;
 
-// Parses UTF-8 JSON text; throws nook::Error with the parser's message on malformed input.
+// Parses UTF-8 JSON text in linear time; throws nook::Error with the position and the fault on
+// malformed input. Reads as a browser's JSON.parse does where a stricter parser would refuse:
+// a number beyond a double is ±infinity (or ±0 when too small), and a \u escape of a lone
+// surrogate is kept, as the three-byte form of that code unit (generalised UTF-8), so that
+// jsonText writes it back as the same escape. A duplicate key keeps its first place and its
+// last value. A UTF-8 byte order mark before the value is skipped.
 Json parseJson(std::string_view text);
 Json parseJson(std::span<const std::uint8_t> bytes);
 
-// JSON text with two-space indentation, as the tools print records.
+// Compact JSON text, as the page's JSON.stringify writes it for the same value: a lone
+// surrogate is written as its \u escape, infinity as null (as JSON has no such number), and
+// bytes that are not UTF-8 as U+FFFD.
+std::string jsonText(const Json& value);
+
+// The same with two-space indentation, as the tools print records and the shell stores them.
 std::string prettyJson(const Json& value);
 
 }  // namespace nook

@@ -102,9 +102,12 @@ TEST(JsonParsing, DepthIsLimitedWhileParsing) {
   EXPECT_THROW(parseJson(std::string(1'000'000, '[')), Error);
 }
 
-TEST(JsonParsing, NumbersBeyondADoubleAreRefused) {
-  EXPECT_THROW(parseJson(std::string_view("[1e400]")), Error);
-  EXPECT_THROW(parseJson(std::string_view("[-1e400]")), Error);
+TEST(JsonParsing, NumbersBeyondADoubleAreInfiniteAndNoContentNumber) {
+  for (const char* text : {"1e400", "-1e400"}) {
+    const auto r = schema::check(schema::number(), parseJson(std::string_view(text)));
+    ASSERT_EQ(r.issues.size(), 1u) << text;
+    EXPECT_EQ(r.issues[0].message, "expected a finite number");
+  }
   // A long integer still parses, as the nearest double, and is then no exact integer.
   const auto long_ = parseJson(std::string_view("123456789012345678901234567890"));
   EXPECT_TRUE(schema::check(schema::number(), long_).ok());

@@ -37,22 +37,22 @@ std::string PageBundle::summary() const {
 void PageBundle::releaseTextures() { mutableBundle_->textures.clear(); }
 
 std::string PageBundle::defaultSettings() const {
-  return settingsToJson(nook::defaultSettings(*settingsContext_)).dump();
+  return jsonText(settingsToJson(nook::defaultSettings(*settingsContext_)));
 }
 
 std::string PageBundle::readSettings(const emscripten::val& stored) const {
-  return settingsToJson(nook::readSettings(view(storedText(stored)), *settingsContext_)).dump();
+  return jsonText(settingsToJson(nook::readSettings(view(storedText(stored)), *settingsContext_)));
 }
 
 std::string PageBundle::forceLockedSwitches(const std::string& settings) const {
-  return settingsToJson(nook::forceLockedSwitches(nook::readSettings(settings, *settingsContext_), *settingsContext_))
-      .dump();
+  return jsonText(
+      settingsToJson(nook::forceLockedSwitches(nook::readSettings(settings, *settingsContext_), *settingsContext_)));
 }
 
-std::string PageBundle::newSavedGame() const { return nook::newSavedGame(bundle_->game.startRoom).dump(); }
+std::string PageBundle::newSavedGame() const { return jsonText(nook::newSavedGame(bundle_->game.startRoom)); }
 
 std::string PageBundle::readSavedGame(const emscripten::val& stored) const {
-  return nook::readSavedGame(view(storedText(stored)), bundle_->game.startRoom, roomIdsOf(*bundle_)).dump();
+  return jsonText(nook::readSavedGame(view(storedText(stored)), bundle_->game.startRoom, roomIdsOf(*bundle_)));
 }
 
 std::string PageBundle::runScripts(const std::string& room, const std::string& trigger,
@@ -61,7 +61,7 @@ std::string PageBundle::runScripts(const std::string& room, const std::string& t
     const RoomDescription* description = bundle_->rooms.find(room);
     if (!description) throw Error("room " + room + " is missing");
     const auto t = schema::validate(scriptTriggerSchema(), parseJson(trigger));
-    return scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseJson(saved))).dump();
+    return jsonText(scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseJson(saved))));
   });
 }
 

@@ -18,8 +18,8 @@ std::optional<CommandName> parseCommandName(std::string_view name) {
 std::string Outcome::envelope() const {
   Json out = Json::object();
   out[ok ? "ok" : "error"] = value;
-  // Replacement keeps an answer deliverable when a value carries malformed UTF-8.
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Written as the page's JSON writes: a lone surrogate the page stored comes back as itself.
+  return jsonText(out);
 }
 
 Channel::Channel(PermissionTable permissions, Application& app, unsigned poolThreads)

@@ -72,13 +72,7 @@ KvStore KvStore::open(fs::path file) {
 
 void KvStore::reload() { values_ = readFile(file_); }
 
-std::string KvStore::text() const {
-  try {
-    return values_.dump(2) + "\n";
-  } catch (const nlohmann::json::exception&) {
-    throw Error("store " + file_.filename().string() + " holds text that is not UTF-8");
-  }
-}
+std::string KvStore::text() const { return prettyJson(values_) + "\n"; }
 
 void KvStore::save() const {
   std::error_code ec;

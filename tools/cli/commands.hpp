@@ -21,5 +21,6 @@ int weatherCommand(const Args& args);
 int seasonCommand(const Args& args);
 int renderCommand(const Args& args);
 int benchFrameCommand(const Args& args);
+int benchJsonCommand(const Args& args);
 
 }  // namespace nook::cli

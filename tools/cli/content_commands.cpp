@@ -88,6 +88,7 @@ int benchCommand(const Args& a) {
   if (!a.empty() && a[0] == "frame") return benchFrameCommand(Args(a.begin() + 1, a.end()));
   if (!a.empty() && a[0] == "world") return benchWorldCommand(Args(a.begin() + 1, a.end()));
   if (!a.empty() && a[0] == "cat") return benchCatCommand(Args(a.begin() + 1, a.end()));
+  if (!a.empty() && a[0] == "json") return benchJsonCommand(Args(a.begin() + 1, a.end()));
   if (a.size() < 2 || a[0] != "load") return kUsage;
   const int runs = a.size() > 2 ? std::stoi(a[2]) : 20;
   try {

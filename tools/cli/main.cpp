@@ -32,6 +32,7 @@ int usage() {
                "  nook-cli bench load <bundle-dir> [runs]\n"
                "  nook-cli bench world [world-file]\n"
                "  nook-cli bench cat <bundle-dir>\n"
+               "  nook-cli bench json [keys]\n"
                "  nook-cli sky --at <timestamp> [--lat <deg>] [--lon <deg>] [--facing <deg>]\n"
                "  nook-cli weather --at <timestamp> --world <file> [--season <name>]\n"
                "  nook-cli season --at <timestamp> --world <file>\n"
