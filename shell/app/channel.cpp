@@ -1,5 +1,7 @@
 #include "app/channel.hpp"
 
+#include <utility>
+
 #include "base/error.hpp"
 
 namespace nook::shell {
@@ -28,8 +30,16 @@ Channel::Channel(PermissionTable permissions, Application& app, unsigned poolThr
       pool_(std::make_unique<TaskPool>(poolThreads)) {}
 
 Channel::~Channel() {
+  close();
   serial_.clear();
   pool_.reset();
+}
+
+void Channel::close() {
+  if (std::exchange(closed_, true)) return;
+  for (const Service& service : services_) {
+    if (service.closing) service.closing();
+  }
 }
 
 void Channel::add(Service service) {
@@ -57,11 +67,15 @@ void Channel::dispatch(std::string_view windowLabel, std::shared_ptr<Window> win
                        std::string_view command, Json args, Respond respond) {
   std::optional<CommandName> name = parseCommandName(command);
   const Service::Command* found = nullptr;
+  const Service* owner = nullptr;
   if (name) {
     for (const Service& service : services_) {
       if (service.name != name->service) continue;
       auto it = service.commands.find(name->command);
-      if (it != service.commands.end()) found = &it->second;
+      if (it != service.commands.end()) {
+        found = &it->second;
+        owner = &service;
+      }
     }
   }
   if (!found) return respond(Outcome::error("unknown command " + std::string(command)));
@@ -79,6 +93,7 @@ void Channel::dispatch(std::string_view windowLabel, std::shared_ptr<Window> win
     return respond(run(found->handler, call));
   }
   TaskPool& pool = found->runs == Runs::serial ? *serial_.at(name->service) : *pool_;
+  if (owner->queued) owner->queued(name->command, args);
   // Background work never sees the window; it reaches the window only through app.post.
   pool.submit([this, handler = found->handler, command = name->command, args = std::move(args),
                respond = std::move(respond)]() mutable {

@@ -53,6 +53,10 @@ struct Service {
   std::map<std::string, Command, std::less<>> commands;
   std::vector<std::string> pageScripts;  // installed in every page of the window
   std::function<void(Application&)> initialize;  // at start-up; throws when it cannot start
+  // Main thread: a command of this service was queued for the pool or the service's worker.
+  std::function<void(std::string_view command, const Json& args)> queued;
+  // Main thread, once: the application is quitting; what is still queued runs next, unanswered.
+  std::function<void()> closing;
 
   void add(std::string command, Runs runs, Handler handler) {
     commands[std::move(command)] = {std::move(handler), runs};
@@ -75,7 +79,11 @@ using Respond = std::function<void(Outcome)>;
 class Channel {
  public:
   Channel(PermissionTable permissions, Application& app, unsigned poolThreads = 2);
-  ~Channel();  // finishes queued work; its answers are dropped once the event loop is gone
+  ~Channel();  // closes, then finishes queued work; its answers are dropped once the event loop is gone
+
+  // Main thread. Tells every service that the application is quitting, so that queued work
+  // that a later queued command supersedes can be skipped.
+  void close();
 
   void add(Service service);
   const std::vector<Service>& services() const { return services_; }
@@ -95,6 +103,7 @@ class Channel {
   std::vector<Service> services_;
   std::map<std::string, std::unique_ptr<TaskPool>, std::less<>> serial_;
   std::unique_ptr<TaskPool> pool_;
+  bool closed_ = false;
 };
 
 // Errors of argument decoding name the command, the argument and the failure:

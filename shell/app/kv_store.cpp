@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <optional>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -66,6 +69,7 @@ Json KvStore::readFile(const fs::path& file) {
 }
 
 KvStore KvStore::open(fs::path file) {
+  removeStaleTemporaries(file);
   Json values = readFile(file);
   return KvStore(std::move(file), std::move(values));
 }
@@ -74,13 +78,37 @@ void KvStore::reload() { values_ = readFile(file_); }
 
 std::string KvStore::text() const { return prettyJson(values_) + "\n"; }
 
-void KvStore::save() const {
+namespace {
+
+std::string tooLarge(const fs::path& file) {
+  return "store " + file.filename().string() + " would grow beyond " + std::to_string(kMaxStoreFileBytes >> 20) +
+         " MiB, more than it can open again";
+}
+
+}  // namespace
+
+void KvStore::set(const std::string& key, Json value) {
+  std::optional<Json> previous;
+  if (auto it = values_.find(key); it != values_.end()) previous = std::move(*it);
+  values_[key] = std::move(value);
+  if (text().size() <= kMaxStoreFileBytes) return;
+  if (previous) {
+    values_[key] = std::move(*previous);
+  } else {
+    values_.erase(key);
+  }
+  throw Error(tooLarge(file_) + "; " + key + " was not set");
+}
+
+void KvStore::save(const FileWriter& write) const {
+  const std::string bytes = text();
+  if (bytes.size() > kMaxStoreFileBytes) throw Error(tooLarge(file_) + "; it was not saved");
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
   if (ec) {
     throw Error("store " + file_.filename().string() + " was not saved: " + ec.message());
   }
-  writeFileAtomically(file_, text());
+  write(file_, bytes);
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes) {
@@ -119,6 +147,31 @@ void writeFileAtomically(const fs::path& file, std::string_view bytes) {
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
+  }
+}
+
+namespace {
+
+// ".<name>.<12 hex digits>.tmp", as writeFileAtomically names them.
+bool isTemporaryOf(const std::string& candidate, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (candidate.size() != prefix.size() + 12 + 4 || !candidate.starts_with(prefix) || !candidate.ends_with(".tmp")) {
+    return false;
+  }
+  return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(prefix.size()), candidate.end() - 4,
+                     [](unsigned char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const fs::path& file) {
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  const auto staleBefore = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  for (fs::directory_iterator it(file.parent_path().empty() ? "." : file.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!isTemporaryOf(it->path().filename().string(), name) || !it->is_regular_file(ec)) continue;
+    if (auto written = fs::last_write_time(it->path(), ec); !ec && written < staleBefore) fs::remove(it->path(), ec);
   }
 }
 

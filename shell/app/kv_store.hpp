@@ -11,10 +11,14 @@
 
 namespace nook::shell {
 
+using FileWriter = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
+void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
 class KvStore {
  public:
   // A missing file opens as an empty store (the file appears on the first save). Throws
   // nook::Error when the file exists but cannot be read, does not parse or is not an object.
+  // Stale temporary files of earlier writes are removed first.
   static KvStore open(std::filesystem::path file);
 
   const std::filesystem::path& file() const { return file_; }
@@ -24,8 +28,13 @@ class KvStore {
   // Reads the file again; on failure throws and keeps the values in memory.
   void reload();
 
+  // Sets `key`, unless the file would then be too large to open again: then throws
+  // nook::Error and the values stay as they were.
+  void set(const std::string& key, Json value);
+
   // Writes the values to the file atomically: either the old or the new file survives a crash.
-  void save() const;
+  // Refuses (throws nook::Error, writes nothing) when the file would be too large to open again.
+  void save(const FileWriter& write = writeFileAtomically) const;
 
   // The file's text for the current values.
   std::string text() const;
@@ -42,6 +51,11 @@ class KvStore {
 // `file` and flushes the directory. On failure removes the temporary file, leaves `file` as it
 // was and throws nook::Error.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Removes the temporary files that writeFileAtomically left beside `file` when the process ended
+// between writing and renaming. Only files older than a minute go: a younger one may belong to a
+// second instance that is writing right now.
+void removeStaleTemporaries(const std::filesystem::path& file);
 
 // A store name the page may use: a plain file name ending in ".json", no directories.
 bool isStoreFileName(std::string_view name);

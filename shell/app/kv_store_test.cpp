@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -60,7 +62,7 @@ TEST(KvStore, FileThatDoesNotHoldAnObjectIsNeverOverwritten) {
   Channel channel(gameShellPermissions(), app);
   channel.add(storeService(dir.path));
   auto store = [&](std::string_view command, Json args = Json::object()) {
-    args["path"] = "game.json";
+    if (!args.contains("path")) args["path"] = "game.json";
     return testing::call(channel, app, "plugin:store|" + std::string(command), std::move(args));
   };
   for (std::string_view content : {"{\"nook.save\": ", "[1, 2]", "\"text\"", "", "{\"a\":1}{"}) {
@@ -181,6 +183,125 @@ TEST(StoreService, DataDirectoryFollowsXdgDataHome) {
             "/home/u/.local/share/example.app");
   EXPECT_EQ(dirFor({{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}), "/home/u/.local/share/example.app");
   EXPECT_THROW(dirFor({}), Error);
+}
+
+// Writes each message as the page's invoke function sends it and answers the envelope text.
+std::string sendMessage(Channel& channel, testing::FakeApplication& app, std::string_view message) {
+  std::optional<std::string> answer;
+  channel.dispatchMessage("main", app.window, message, [&](Outcome o) { answer = o.envelope(); });
+  for (int i = 0; i < 50 && !answer; ++i) app.runPosted();
+  return answer.value_or("no answer");
+}
+
+TEST(StoreService, RefusesToStoreWhatItCouldNotOpenAgain) {
+  TempDir dir;
+  testing::FakeApplication app;
+  Channel channel(gameShellPermissions(), app);
+  channel.add(storeService(dir.path));
+  auto store = [&](std::string_view command, Json args = Json::object()) {
+    if (!args.contains("path")) args["path"] = "game.json";
+    return testing::call(channel, app, "plugin:store|" + std::string(command), std::move(args));
+  };
+  store("load");
+  store("set", {{"key", "a"}, {"value", "kept"}});
+  store("save");
+  const std::string saved = readText(dir.path / "game.json");
+  Outcome big = store("set", {{"key", "a"}, {"value", std::string(17u << 20, 'x')}});
+  EXPECT_FALSE(big.ok);
+  EXPECT_EQ(big.value, "store game.json would grow beyond 16 MiB, more than it can open again; a was not set");
+  EXPECT_FALSE(store("set", {{"key", "new"}, {"value", std::string(17u << 20, 'x')}}).ok);
+  EXPECT_EQ(store("get", {{"key", "a"}}).value, "kept");
+  EXPECT_EQ(store("has", {{"key", "new"}}).value, false);
+  EXPECT_TRUE(store("save").ok);
+  EXPECT_EQ(readText(dir.path / "game.json"), saved);
+
+  // A compact file far under the limit opens, but written back indented it would not: deep
+  // nesting makes the indentation outgrow the text.
+  const std::string nested = std::string(120, '[') + "0" + std::string(120, ']');
+  std::string compact = R"({"list":[)" + nested;
+  for (int i = 0; i < 600; ++i) compact += "," + nested;
+  compact += "]}";
+  writeText(dir.path / "dense.json", compact);
+  store("load", {{"path", "dense.json"}});
+  Outcome dense = testing::call(channel, app, "plugin:store|save", {{"path", "dense.json"}});
+  EXPECT_FALSE(dense.ok);
+  EXPECT_EQ(dense.value, "store dense.json would grow beyond 16 MiB, more than it can open again; it was not saved");
+  EXPECT_EQ(readText(dir.path / "dense.json"), compact);
+}
+
+TEST(StoreService, KeepsALoneSurrogateAsThePagesJsonWritesIt) {
+  TempDir dir;
+  testing::FakeApplication app;
+  Channel channel(gameShellPermissions(), app);
+  channel.add(storeService(dir.path));
+  const char* load = R"({"command":"plugin:store|load","args":{"path":"game.json"}})";
+  const char* set = R"({"command":"plugin:store|set","args":{"path":"game.json","key":"k","value":"a\ud800b\udc00"}})";
+  const char* save = R"({"command":"plugin:store|save","args":{"path":"game.json"}})";
+  const char* get = R"({"command":"plugin:store|get","args":{"path":"game.json","key":"k"}})";
+  for (const char* message : {load, set, save}) EXPECT_EQ(sendMessage(channel, app, message), R"({"ok":null})");
+  EXPECT_EQ(readText(dir.path / "game.json"), "{\n  \"k\": \"a\\ud800b\\udc00\"\n}\n");
+  EXPECT_EQ(sendMessage(channel, app, get), R"({"ok":"a\ud800b\udc00"})");
+  Channel restarted(gameShellPermissions(), app);
+  restarted.add(storeService(dir.path));
+  sendMessage(restarted, app, load);
+  EXPECT_EQ(sendMessage(restarted, app, get), R"({"ok":"a\ud800b\udc00"})");
+}
+
+TEST(StoreService, OnQuitOnlyTheLastQueuedSaveOfAStoreWrites) {
+  TempDir dir;
+  testing::FakeApplication app;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  std::vector<std::string> writes;
+  auto write = [&](const fs::path& file, std::string_view bytes) {
+    std::unique_lock lock(mutex);
+    writes.emplace_back(bytes);
+    changed.notify_all();
+    // The first write holds the worker until everything else is queued and the app quits.
+    changed.wait(lock, [&] { return released; });
+    lock.unlock();
+    writeFileAtomically(file, bytes);
+  };
+  auto channel = std::make_unique<Channel>(gameShellPermissions(), app);
+  channel->add(storeService(dir.path, write));
+  auto send = [&](std::string_view command, Json args) {
+    args["path"] = "game.json";
+    channel->dispatch("main", app.window, "plugin:store|" + std::string(command), std::move(args), [](Outcome) {});
+  };
+  send("load", {});
+  for (int i = 0; i < 50; ++i) {
+    send("set", {{"key", "n"}, {"value", i}});
+    send("save", {});
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return !writes.empty(); }));
+  }
+  channel->close();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  channel.reset();
+  EXPECT_EQ(writes.size(), 2u);
+  EXPECT_EQ(readText(dir.path / "game.json"), "{\n  \"n\": 49\n}\n");
+}
+
+TEST(KvStore, OpeningRemovesOnlyStaleTemporariesOfItsOwnFile) {
+  TempDir dir;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (const char* name : {".game.json.0123456789ab.tmp", ".game.json.ba9876543210.tmp", ".other.json.0123456789ab.tmp",
+                           ".game.json.notours.tmp"}) {
+    writeText(dir.path / name, "{");
+    fs::last_write_time(dir.path / name, old);
+  }
+  writeText(dir.path / ".game.json.fedcba987654.tmp", "{");  // a write in flight elsewhere
+  KvStore::open(dir.path / "game.json");
+  EXPECT_EQ(directoryListing(dir.path),
+            (std::vector<std::string>{".game.json.fedcba987654.tmp", ".game.json.notours.tmp",
+                                      ".other.json.0123456789ab.tmp"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "app/kv_store.hpp"
 #include "base/error.hpp"
@@ -42,6 +44,41 @@ class Stores {
   std::map<std::string, KvStore> open_;
 };
 
+// Saves queued per store. Once the application quits, a save with a later one of the same store
+// still queued is skipped: the later one writes everything it would have, and its answer
+// reaches no page anyway.
+class QueuedSaves {
+ public:
+  void queued(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    ++pending_[name];
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  // Worker: called as a save of `name` starts; whether it must write.
+  bool mustWrite(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto it = pending_.find(name);
+    if (it == pending_.end()) return true;  // queued before the count began
+    const int later = --it->second;
+    if (later == 0) pending_.erase(it);
+    return !closing_ || later == 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> pending_;
+  bool closing_ = false;
+};
+
+std::optional<std::string> validStoreName(const Json& args) {
+  auto it = args.find("path");
+  if (it == args.end() || !it->is_string() || !isStoreFileName(it->get_ref<const std::string&>())) return std::nullopt;
+  return it->get<std::string>();
+}
+
 std::string storeName(const Call& call) {
   std::string name = stringArgument(call, "path");
   if (!isStoreFileName(name)) {
@@ -52,7 +89,7 @@ std::string storeName(const Call& call) {
 
 }  // namespace
 
-Service storeService(std::filesystem::path dataDirectory) {
+Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
   Service service("store");
   // Only the store's worker touches this, one command at a time.
   auto stores = std::make_shared<Stores>(std::move(dataDirectory));
@@ -74,10 +111,8 @@ Service storeService(std::filesystem::path dataDirectory) {
     auto it = all.find(stringArgument(c, "key"));
     return it == all.end() ? Json(nullptr) : *it;
   });
-  add("set", [values](Stores& s, const Call& c) -> Json {
-    Json& all = values(s, c);
-    std::string key = stringArgument(c, "key");
-    all[key] = requireArgument(c, "value");
+  add("set", [](Stores& s, const Call& c) -> Json {
+    s.get(storeName(c)).set(stringArgument(c, "key"), requireArgument(c, "value"));
     return nullptr;
   });
   add("has", [values](Stores& s, const Call& c) -> Json {
@@ -115,8 +150,15 @@ Service storeService(std::filesystem::path dataDirectory) {
     s.reload(storeName(c));
     return nullptr;
   });
-  add("save", [](Stores& s, const Call& c) -> Json {
-    s.get(storeName(c)).save();
+  auto saves = std::make_shared<QueuedSaves>();
+  service.queued = [saves](std::string_view command, const Json& args) {
+    if (command != "save") return;
+    if (std::optional<std::string> name = validStoreName(args)) saves->queued(*name);
+  };
+  service.closing = [saves] { saves->close(); };
+  add("save", [saves, write = std::move(write)](Stores& s, const Call& c) -> Json {
+    const std::string name = storeName(c);
+    if (saves->mustWrite(name)) s.get(name).save(write);
     return nullptr;
   });
   return service;

@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "app/channel.hpp"
+#include "app/kv_store.hpp"
 
 namespace nook::shell {
 
-Service storeService(std::filesystem::path dataDirectory);
+// `write` puts a saved store's text on disk; tests pass one that watches the writes.
+Service storeService(std::filesystem::path dataDirectory, FileWriter write = writeFileAtomically);
 
 }  // namespace nook::shell
