@@ -27,10 +27,12 @@ std::string Outcome::envelope() const {
 Channel::Channel(PermissionTable permissions, Application& app, unsigned poolThreads)
     : permissions_(std::move(permissions)),
       app_(app),
-      pool_(std::make_unique<TaskPool>(poolThreads)) {}
+      pool_(std::make_unique<TaskPool>(poolThreads)),
+      reader_(std::make_unique<TaskPool>(1)) {}
 
 Channel::~Channel() {
   close();
+  reader_.reset();
   serial_.clear();
   pool_.reset();
 }
@@ -105,20 +107,51 @@ void Channel::dispatch(std::string_view windowLabel, std::shared_ptr<Window> win
   });
 }
 
-void Channel::dispatchMessage(std::string_view windowLabel, std::shared_ptr<Window> window,
-                              std::string_view message, Respond respond) {
+namespace {
+
+// Messages up to this size parse on the main thread in well under a millisecond.
+constexpr std::size_t kParseHereBytes = 64 * 1024;
+
+struct Message {
+  std::string command;
+  Json args;
+};
+
+std::optional<Message> parseMessage(std::string_view text) {
   Json parsed;
   try {
-    parsed = parseJson(message);
+    parsed = parseJson(text);
   } catch (const std::exception&) {
-    return respond(Outcome::error("malformed command message"));
+    return std::nullopt;
   }
-  if (!parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
-    return respond(Outcome::error("malformed command message"));
+  auto command = parsed.is_object() ? parsed.find("command") : parsed.end();
+  if (command == parsed.end() || !command->is_string()) return std::nullopt;
+  auto args = parsed.find("args");
+  return Message{command->get<std::string>(), args == parsed.end() ? Json::object() : std::move(*args)};
+}
+
+}  // namespace
+
+void Channel::dispatchMessage(std::string_view windowLabel, std::shared_ptr<Window> window,
+                              std::string_view message, Respond respond) {
+  auto deliver = [this](const std::string& label, std::shared_ptr<Window> window, std::optional<Message> parsed,
+                        Respond respond) {
+    if (!parsed) return respond(Outcome::error("malformed command message"));
+    dispatch(label, std::move(window), parsed->command, std::move(parsed->args), std::move(respond));
+  };
+  if (message.size() <= kParseHereBytes && reading_ == 0) {
+    return deliver(std::string(windowLabel), std::move(window), parseMessage(message), std::move(respond));
   }
-  Json args = parsed.contains("args") ? std::move(parsed["args"]) : Json::object();
-  dispatch(windowLabel, std::move(window), parsed["command"].get<std::string>(), std::move(args),
-           std::move(respond));
+  ++reading_;
+  reader_->submit([this, deliver, label = std::string(windowLabel), window = std::move(window),
+                   text = std::string(message), respond = std::move(respond)]() mutable {
+    std::optional<Message> parsed = parseMessage(text);
+    app_.post([this, deliver, label = std::move(label), window = std::move(window), parsed = std::move(parsed),
+               respond = std::move(respond)]() mutable {
+      --reading_;
+      deliver(label, std::move(window), std::move(parsed), std::move(respond));
+    });
+  });
 }
 
 void throwArgumentError(std::string_view command, std::string_view argument,

@@ -93,7 +93,8 @@ class Channel {
                 std::string_view command, Json args, Respond respond);
 
   // Main thread. `message` is the JSON text {"command": name, "args": record} that the page's
-  // invoke function sends.
+  // invoke function sends. A large one is parsed on a worker, so the window never waits on it;
+  // while any is being parsed there, later ones follow it, and commands keep their order.
   void dispatchMessage(std::string_view windowLabel, std::shared_ptr<Window> window,
                        std::string_view message, Respond respond);
 
@@ -103,6 +104,8 @@ class Channel {
   std::vector<Service> services_;
   std::map<std::string, std::unique_ptr<TaskPool>, std::less<>> serial_;
   std::unique_ptr<TaskPool> pool_;
+  std::unique_ptr<TaskPool> reader_;  // parses large messages, one at a time in arrival order
+  int reading_ = 0;                   // main thread: messages handed to the reader, not yet dispatched
   bool closed_ = false;
 };
 

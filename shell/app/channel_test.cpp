@@ -87,6 +87,26 @@ TEST_F(ChannelTest, MessagesAreJsonRecordsWithObjectArguments) {
   }
 }
 
+TEST_F(ChannelTest, LargeMessagesParseOffTheMainThreadAndKeepTheirPlace) {
+  std::vector<std::string> answers;
+  auto send = [&](const std::string& message) {
+    channel.dispatchMessage("main", nullptr, message, [&](Outcome o) { answers.push_back(o.envelope()); });
+  };
+  std::string large = R"({"command":"plugin:orrin-shell|channel","args":{"big":")" + std::string(1 << 20, 'x') + R"("}})";
+  send(large);
+  EXPECT_TRUE(answers.empty()) << "a large message was parsed where the window waits";
+  send(R"({"command":"plugin:orrin-shell|channel","args":{"n":2}})");
+  send(large.substr(0, large.size() - 1));
+  EXPECT_TRUE(answers.empty()) << "a small message overtook a large one";
+  for (int i = 0; i < 50 && answers.size() < 3; ++i) app.runPosted();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0], R"({"ok":{"big":")" + std::string(1 << 20, 'x') + R"("}})");
+  EXPECT_EQ(answers[1], R"({"ok":{"n":2}})");
+  EXPECT_EQ(answers[2], R"({"error":"malformed command message"})");
+  send(R"({"command":"plugin:orrin-shell|channel"})");
+  EXPECT_EQ(answers.size(), 4u) << "once the reader is idle, small messages answer at once";
+}
+
 TEST(MainQueue, RunsTasksInPostingOrderAndRefusesOnceClosed) {
   int wakes = 0;
   MainQueue queue([&] { ++wakes; });

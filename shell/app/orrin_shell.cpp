@@ -1,6 +1,9 @@
 #include "app/orrin_shell.hpp"
 
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
 
 #include "base/error.hpp"
 
@@ -51,16 +54,30 @@ Service orrinShellService() {
     throw Error(std::string(kUnsupported));
   });
 
-  service.add("appearance", Runs::pool, [](const Call& call) -> Json {
+  // What each window was last given, touched only on the main thread: a repeated request
+  // changes nothing, since reloading the theme costs the main thread tens of milliseconds.
+  struct Applied {
+    std::optional<Appearance> appearance;
+    std::optional<Rgba> background;
+  };
+  auto applied = std::make_shared<std::map<std::string, Applied>>();
+  service.add("appearance", Runs::pool, [applied](const Call& call) -> Json {
     AppearanceRequest request = decodeAppearanceRequest(call);
     std::optional<Rgba> color = parseColor(request.background);
-    // One message per change, posted in this order; the answer follows once they are queued.
+    // Theme first, then both backgrounds; the answer follows once the change is queued.
     for (const std::shared_ptr<Window>& window : call.app.windows()) {
-      postOrThrow(call.app, [window, a = request.appearance] { window->setAppearance(a); });
-      if (color) {
-        postOrThrow(call.app, [window, c = *color] { window->setBackgroundColor(c); });
-        postOrThrow(call.app, [window, c = *color] { window->setWebViewBackgroundColor(c); });
-      }
+      postOrThrow(call.app, [window, applied, a = request.appearance, color] {
+        Applied& last = (*applied)[window->label()];
+        if (last.appearance != a) {
+          window->setAppearance(a);
+          last.appearance = a;
+        }
+        if (color && last.background != color) {
+          window->setBackgroundColor(*color);
+          window->setWebViewBackgroundColor(*color);
+          last.background = color;
+        }
+      });
     }
     return nullptr;
   });

@@ -52,10 +52,27 @@ TEST_F(OrrinShellTest, AppearancePostsThemeThenBothBackgroundsInOrder) {
 }
 
 TEST_F(OrrinShellTest, AppearanceWithAnUnparsableBackgroundSetsOnlyTheTheme) {
+  int step = 0;
   for (const char* background : {"#123", "#11223344", "black", ""}) {
     app.window->events.clear();
-    EXPECT_TRUE(appearance({{"appearance", "light"}, {"background", background}}).ok);
-    EXPECT_EQ(app.window->events, (std::vector<std::string>{"theme light"})) << background;
+    const char* theme = step++ % 2 ? "dark" : "light";  // a change each time, so the theme is set
+    EXPECT_TRUE(appearance({{"appearance", theme}, {"background", background}}).ok);
+    EXPECT_EQ(app.window->events, (std::vector<std::string>{std::string("theme ") + theme})) << background;
+  }
+}
+
+TEST_F(OrrinShellTest, AppearanceChangesOnlyWhatChanged) {
+  const std::pair<Json, std::vector<std::string>> steps[] = {
+      {{{"appearance", "dark"}, {"background", "#121214"}}, {"theme dark", "window 121214ff", "view 121214ff"}},
+      {{{"appearance", "dark"}, {"background", "#121214"}}, {}},
+      {{{"appearance", "light"}, {"background", "#121214"}}, {"theme light"}},
+      {{{"appearance", "light"}, {"background", "#f0f0f0"}}, {"window f0f0f0ff", "view f0f0f0ff"}},
+      {{{"appearance", "light"}, {"background", "none"}}, {}},
+  };
+  for (const auto& [payload, events] : steps) {
+    app.window->events.clear();
+    EXPECT_TRUE(appearance(payload).ok);
+    EXPECT_EQ(app.window->events, events) << payload;
   }
 }
 

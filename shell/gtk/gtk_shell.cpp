@@ -18,6 +18,7 @@
 #include "app/byte_range.hpp"
 #include "app/channel.hpp"
 #include "app/content_type.hpp"
+#include "app/crash_reloads.hpp"
 #include "app/csp.hpp"
 #include "app/main_queue.hpp"
 #include "app/startup.hpp"
@@ -111,6 +112,14 @@ class GtkHost final : public Application {
 // ---------------------------------------------------------------------------------------------
 // The app-local scheme
 
+struct Shell;
+
+// What the app-local scheme serves from. WebKit keeps it for as long as the web context lives,
+// which may be longer than the shell: the shell clears it before it goes.
+struct SchemeTarget {
+  Shell* shell;
+};
+
 struct Shell {
   Shell(const AppDescription& d, const ProbeHooks& h) : description(d), hooks(h) {}
 
@@ -122,6 +131,11 @@ struct Shell {
   std::shared_ptr<GtkShellWindow> window;
   // The web view does not keep its context alive; the shell holds it for the process's life.
   WebKitWebContext* webContext = nullptr;
+  SchemeTarget* scheme = nullptr;
+  // The script message handlers, disconnected before the channel and the window go.
+  WebKitUserContentManager* content = nullptr;
+  std::vector<std::pair<gulong, std::string>> messageHandlers;
+  CrashReloads crashes;
 };
 
 void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char* reason) {
@@ -134,7 +148,8 @@ void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char*
 }
 
 void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
+  Shell* shell = static_cast<SchemeTarget*>(data)->shell;
+  if (!shell) return finishWithStatus(request, 503, "Service Unavailable");
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
     return finishWithStatus(request, 405, "Method Not Allowed");
@@ -233,7 +248,7 @@ gboolean handleCommandMessage(WebKitUserContentManager*, JSCValue* value,
       webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
   Respond respond = [pending](Outcome outcome) { pending->send(outcome.envelope()); };
   std::shared_ptr<GtkShellWindow> window = shell->window;
-  if (!window || !isAppPage(window->webView()) || !jsc_value_is_string(value)) {
+  if (!shell->channel || !window || !isAppPage(window->webView()) || !jsc_value_is_string(value)) {
     respond(Outcome::error("malformed command message"));
     return TRUE;
   }
@@ -314,9 +329,25 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: show no menu at all
 }
 
-void reportTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-  g_printerr("the page's web process ended (%s)\n",
-             reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory or terminated");
+// A page whose web process died is blank for good; it is loaded again, and when it keeps dying
+// the window says so in plain text.
+void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  const bool crashed = reason == WEBKIT_WEB_PROCESS_CRASHED;
+  g_printerr("the page's web process ended (%s)\n", crashed ? "crashed" : "out of memory or terminated");
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const std::string page = shell->description.pageUrl();
+  if (shell->crashes.reloadAfterCrashAt(CrashReloads::Clock::now())) {
+    webkit_web_view_load_uri(view, page.c_str());
+    return;
+  }
+  g_printerr("the page keeps ending; showing the failure text\n");
+  gchar* name = g_markup_escape_text(shell->description.productName.c_str(), -1);
+  const std::string html = std::string("<!doctype html><meta charset=\"utf-8\"><body style=\"background:#121214;"
+                                       "color:#e8e8ea;font:16px sans-serif;margin:2em\"><p>") +
+                           name + " stopped working. Please quit it and start it again.</p>";
+  g_free(name);
+  webkit_web_view_load_html(view, html.c_str(), page.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,16 +366,21 @@ WebKitWebView* createWebView(Shell& shell) {
   // One page and no history: keep WebKit's caches small.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serveAppFile, &shell, nullptr);
+  shell.scheme = new SchemeTarget{&shell};
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serveAppFile, shell.scheme,
+                                         [](gpointer target) { delete static_cast<SchemeTarget*>(target); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure: module scripts, crypto.subtle; CORS-enabled: fetch of /bundle/ and the wasm file.
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  shell.content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelHandler, nullptr);
-  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelHandler).c_str(),
-                   G_CALLBACK(handleCommandMessage), &shell);
+  shell.messageHandlers.emplace_back(
+      g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelHandler).c_str(),
+                       G_CALLBACK(handleCommandMessage), &shell),
+      kChannelHandler);
   std::vector<std::string> scripts{channelPageScript(kChannelHandler)};
   for (const Service& service : shell.channel->services()) {
     scripts.insert(scripts.end(), service.pageScripts.begin(), service.pageScripts.end());
@@ -352,8 +388,9 @@ WebKitWebView* createWebView(Shell& shell) {
   if (!shell.hooks.messageHandler.empty()) {
     const std::string& name = shell.hooks.messageHandler;
     webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), nullptr);
-    g_signal_connect(content, ("script-message-with-reply-received::" + name).c_str(),
-                     G_CALLBACK(handleProbeMessage), &shell);
+    shell.messageHandlers.emplace_back(g_signal_connect(content, ("script-message-with-reply-received::" + name).c_str(),
+                                                        G_CALLBACK(handleProbeMessage), &shell),
+                                       name);
     scripts.insert(scripts.end(), shell.hooks.userScripts.begin(), shell.hooks.userScripts.end());
   }
   const std::string pattern = std::string(kAppOrigin) + "/*";
@@ -382,7 +419,7 @@ WebKitWebView* createWebView(Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(handleDecidePolicy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(handlePermissionRequest), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(handleCreate), nullptr);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(reportTerminated), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(handleTerminated), &shell);
   g_signal_connect(view, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
   return view;
@@ -432,6 +469,20 @@ void activate(GtkApplication*, gpointer data) {
   gtk_window_present(shell.window->gtkWindow());
 }
 
+// Everything the page can still reach the shell through, cut before the shell's parts go.
+void disconnectPage(Shell& shell) {
+  if (shell.content) {
+    for (const auto& [id, name] : shell.messageHandlers) {
+      g_signal_handler_disconnect(shell.content, id);
+      webkit_user_content_manager_unregister_script_message_handler(shell.content, name.c_str());
+    }
+    shell.messageHandlers.clear();
+    g_clear_object(&shell.content);
+  }
+  if (shell.window && shell.window->isOpen()) g_signal_handlers_disconnect_by_data(shell.window->webView(), &shell);
+  if (shell.scheme) std::exchange(shell.scheme, nullptr)->shell = nullptr;
+}
+
 }  // namespace
 
 int runWindowSystem(const AppDescription& description, std::vector<ServiceFactory> services,
@@ -465,9 +516,17 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
 
   g_signal_connect(shell.app, "activate", G_CALLBACK(activate), &shell);
   int status = g_application_run(G_APPLICATION(shell.app), 0, nullptr);
+  // Quit leaves the window standing: hide it first, so that it goes at once rather than
+  // standing frozen while queued store writes finish.
+  if (shell.window && shell.window->isOpen()) {
+    gtk_widget_hide(GTK_WIDGET(shell.window->gtkWindow()));
+    gdk_display_flush(gdk_display_get_default());
+  }
+  disconnectPage(shell);
   shell.host->closeQueue();
-  shell.channel.reset();  // finishes queued store writes before the process ends
-  // Quit leaves the window standing; take it down while the objects its signals use exist.
+  shell.channel->close();  // superseded saves are skipped from here on
+  shell.channel.reset();   // finishes queued store writes before the process ends
+  // Take the window down while the objects its signals use exist.
   if (shell.window && shell.window->isOpen()) gtk_widget_destroy(GTK_WIDGET(shell.window->gtkWindow()));
   shell.window.reset();
   g_clear_object(&shell.webContext);

@@ -1,5 +1,5 @@
 // Runs inside the shell's game page (nook-probe) and reports each check as one JSON line.
-// window.__PROBE_CONFIG__ holds: phase ("write" or "read"), channel (expected answer of
+// window.__PROBE_CONFIG__ holds: phase ("write", "read" or "crash"), channel (expected answer of
 // the channel command), value (what the write phase stores and the read phase expects).
 (() => {
   const config = window.__PROBE_CONFIG__;
@@ -167,6 +167,11 @@
   }
 
   addEventListener('load', async () => {
+    // The crash run only reports each page it is loaded into; run.sh ends its web processes.
+    if (config.phase === 'crash') {
+      post({ loaded: location.href, text: document.body ? document.body.innerText.slice(0, 200) : '' });
+      return;
+    }
     try {
       await page();
       if (config.phase === 'write') await music();

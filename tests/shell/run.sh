@@ -5,6 +5,7 @@
 #  - nook-probe (the shell with a test script in its page) checks the page, the policy, the
 #    command channel, the store, the opener's refusals and orrin-shell; a second run checks the
 #    stored value survived the restart and that the sandbox variable switches the channel
+#  - a page whose web process keeps dying is reloaded, then replaced by the failure text
 #  - nook itself: the window's first frame after it maps is #121214, never white
 #  - nook without a display, or without a data directory, fails with its start-up text and
 #    status 101
@@ -62,6 +63,36 @@ else
 fi
 
 APP_SANDBOX_CONTAINER_ID= probe read phase=read channel=mac-app-store "value=$value"
+
+# The page's web process dies (killed from here): the page is loaded again, and once it has died
+# four times in a row the window shows the plain failure text instead of looping.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+named() { for p in $(descendants "$1"); do [[ "$(cat "/proc/$p/comm" 2>/dev/null)" == "$2" ]] && echo "$p"; done; }
+crash_log=$tmp/probe-crash.txt
+offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js phase=crash >"$crash_log" 2>&1 &
+runner=$!
+loads() { grep -c '^{"loaded"' "$crash_log" || true; }
+await_loads() { for _ in $(seq 600); do (($(loads) >= $1)) && return 0; sleep 0.05; done; return 1; }
+for n in 1 2 3 4; do
+  await_loads "$n" || break
+  for p in $(named "$runner" WebKitWebProces); do kill -KILL "$p"; done
+done
+await_loads 5 || true
+pages=$(grep '^{"loaded"' "$crash_log" | jq -r '.text' | cut -c1-40 | tr '\n' '|')
+for p in $(named "$runner" nook-probe); do kill "$p"; done
+wait "$runner" 2>/dev/null || true
+if (($(loads) == 5)) && [[ "$(grep '^{"loaded"' "$crash_log" | tail -1 | jq -r .text)" == "Mossmellow stopped working. Please quit it and start it again." ]] &&
+  (($(grep -c '^{"loaded":"nook://app/game/index.html"' "$crash_log") == 5)); then
+  pass "a page whose web process dies is loaded again three times, then the window says it stopped working"
+else
+  fail "a page whose web process dies is loaded again, then the failure text shows (pages: $pages; $(grep -v '^{' "$crash_log" | tail -3 | tr '\n' ' '))"
+fi
 
 result=$(offline_display bash tests/shell/first_frame.sh "$tmp")
 if [[ "$result" == "grab 0 alive 1" ]]; then
