@@ -270,6 +270,17 @@ describe('interface', () => {
     assert.ok(bar.x + bar.width <= PORTRAIT.width + 1, `bar ${bar.width} wide`);
   });
 
+  it('lets a press between the floating bar\'s groups reach the room', async (t) => {
+    const { page } = await openGame(t, { viewport: LANDSCAPE });
+    await page.locator('main.nook-game.floating').waitFor();
+    const bar = await page.locator('nav.bar').boundingBox();
+    const hit = await page.evaluate(
+      ([x, y]) => document.elementFromPoint(x, y)?.classList.contains('screen'),
+      [bar.x + bar.width / 2, bar.y + bar.height / 2],
+    );
+    assert.equal(hit, true);
+  });
+
   it('offers a lights button only for a room with lights, and Advanced only under automation', async (t) => {
     const dir = await mkdtemp(join(tmpdir(), 'nook-ui-'));
     cleanups.push(() => rm(dir, { recursive: true, force: true }));
