@@ -38,7 +38,7 @@ std::string compareManifests(const std::string& a, const std::string& b) {
   return guarded([&] {
     const auto ma = schema::validate(manifestSchema(), parseJson(a));
     const auto mb = schema::validate(manifestSchema(), parseJson(b));
-    return Json{{"sameFiles", sameFiles(ma, mb)}, {"newer", isNewer(ma, mb)}}.dump();
+    return jsonText(Json{{"sameFiles", sameFiles(ma, mb)}, {"newer", isNewer(ma, mb)}});
   });
 }
 
@@ -46,7 +46,7 @@ std::string compareManifests(const std::string& a, const std::string& b) {
 std::string bundleMessages(const PageBundle& bundle) {
   Json out = Json::object();
   for (const auto& [tag, tree] : bundle.bundle()->messages) out[tag] = localeSchema().write(tree);
-  return out.dump();
+  return jsonText(out);
 }
 
 class PageBundleLoader {
@@ -57,7 +57,7 @@ class PageBundleLoader {
   std::string pending() const {
     Json list = Json::array();
     for (const auto& f : loader_.pending()) list.push_back(Json{{"path", f.path}, {"sha256", f.sha256}});
-    return list.dump();
+    return jsonText(list);
   }
   void provide(std::size_t index, const val& bytes) {
     guarded([&] { loader_.provide(index, copyBytes(bytes)); });

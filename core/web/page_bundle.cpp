@@ -25,13 +25,12 @@ std::string PageBundle::summary() const {
   Json rooms = Json::array(), locales = Json::array();
   for (const auto& [id, _] : b.rooms) rooms.push_back(id);
   for (const auto& [tag, _] : b.messages) locales.push_back(tag);
-  return Json{{"version", b.manifest.version},
-              {"createdAt", b.manifest.createdAt},
-              {"files", b.manifest.files.size()},
-              {"textures", b.textures.size()},
-              {"rooms", rooms},
-              {"locales", locales}}
-      .dump();
+  return jsonText(Json{{"version", b.manifest.version},
+                       {"createdAt", b.manifest.createdAt},
+                       {"files", b.manifest.files.size()},
+                       {"textures", b.textures.size()},
+                       {"rooms", rooms},
+                       {"locales", locales}});
 }
 
 void PageBundle::releaseTextures() { mutableBundle_->textures.clear(); }
@@ -73,10 +72,9 @@ std::string PageBundle::roomFacts(const std::string& room) const {
     lights.push_back(id);
     if (light.label) labels[id] = types::text().write(*light.label);
   }
-  return Json{{"lights", std::move(lights)},
-              {"labels", std::move(labels)},
-              {"fov", schema::numberToJson(description->camera.fov)}}
-      .dump();
+  return jsonText(Json{{"lights", std::move(lights)},
+                       {"labels", std::move(labels)},
+                       {"fov", schema::numberToJson(description->camera.fov)}});
 }
 
 std::string PageBundle::worldFacts() const {
@@ -92,11 +90,10 @@ std::string PageBundle::worldFacts() const {
       if (preset.label) presetLabels[name] = types::text().write(*preset.label);
     }
   }
-  return Json{{"seasons", std::move(seasons)},
-              {"seasonLabels", std::move(labels)},
-              {"presets", std::move(presets)},
-              {"presetLabels", std::move(presetLabels)}}
-      .dump();
+  return jsonText(Json{{"seasons", std::move(seasons)},
+                       {"seasonLabels", std::move(labels)},
+                       {"presets", std::move(presets)},
+                       {"presetLabels", std::move(presetLabels)}});
 }
 
 std::string PageBundle::clickTargets(const std::string& room, const std::string& object) const {
@@ -105,7 +102,7 @@ std::string PageBundle::clickTargets(const std::string& room, const std::string&
     if (const auto* light = lightToggledBy(*description, object)) out["light"] = light->first;
     if (const auto* toggled = switchToggledBy(*description, object)) out["switch"] = toggled->first;
   }
-  return out.dump();
+  return jsonText(out);
 }
 
 emscripten::val PageBundle::presetClock(const std::string& preset, double nowMs) const {
