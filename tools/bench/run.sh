@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The start-up and frame benchmark: the game against a bare baseline (a WebKitGTK window, and a
+# Chromium page, that clear a 160 × 144 WebGL2 canvas every frame), runs interleaved, figures
+# printed as medians with their ratio to the baseline. It prints, never judges: compare the
+# ratios within one run. Offline under Xvfb with software GL.
+#   bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium]
+# --minutes is how long the memory run keeps both windows open (PSS sampled every minute).
+# Another build's game can be measured: NOOK_BENCH_PROBE and NOOK_BENCH_NOOK name its nook-probe
+# and nook, NOOK_BENCH_SITE its build/web.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+RUNS=5 MINUTES=10 desktop=1 chromium=1
+while (($#)); do
+  case $1 in
+    --runs) RUNS=$2; shift ;;
+    --minutes) MINUTES=$2; shift ;;
+    --skip-desktop) desktop=0 ;;
+    --skip-chromium) chromium=0 ;;
+    *) echo "usage: bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print NR ? a[int((NR + 1) / 2)] : "-"}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b}'; }
+row() { printf '| %-52s | %10s | %10s | %6s |\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"; }
+
+# Chromium first: it needs only build/web, which a build can then replace while the desktop
+# runs go on.
+if ((chromium)); then
+  node tools/bench/chromium.mjs --runs "$RUNS" --site "${NOOK_BENCH_SITE:-build/web}"
+  echo
+fi
+
+if ((desktop)); then
+  cmake --build build/native --target nook nook-probe nook-window-grab nook-baseline >/dev/null
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  export NO_AT_BRIDGE=1
+  unset APP_SANDBOX_CONTAINER_ID
+  offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
+  declare -A figures
+  for run in $(seq "$RUNS"); do
+    for what in game baseline; do
+      rm -rf "$tmp/home"
+      mkdir -p "$tmp/home" "$tmp/out"
+      lines=$(XDG_DATA_HOME=$tmp/home/data XDG_CACHE_HOME=$tmp/home/cache \
+        offline_display bash tools/bench/desktop_run.sh "$what" 3 10 "$tmp/out")
+      while IFS='=' read -r key value; do
+        [[ -z $key ]] && continue
+        if [[ $key == steps ]]; then ((run == 1)) && echo "run 1 $what: $value"; continue; fi
+        figures[$what.$key]+="$value "
+      done <<<"$lines"
+    done
+    echo "desktop run $run of $RUNS done"
+  done
+  m() { median ${figures[$1]:-}; }
+  echo
+  echo "Desktop window (medians of $RUNS runs)"
+  printf '| %-52s | %10s | %10s | %6s |\n' figure game baseline ratio
+  row "start → first painted frame (ms)" "$(m game.paint)" "$(m baseline.paint)"
+  row "start → the room drawn (vs. the first paint) (ms)" "$(m game.room)" "$(m baseline.paint)"
+  row "page: bundle loaded, total (ms)" "$(m game.loaded)" -
+  row "page: of which loading the files (ms)" "$(m game.files)" -
+  row "frames per second while idle" "$(m game.fps)" "$(m baseline.fps)"
+  row "CPU per frame, all processes (ms)" "$(m game.cpu)" "$(m baseline.cpu)"
+  row "web process main thread per frame (ms)" "$(m game.main)" "$(m baseline.main)"
+  row "PSS of all processes ~20 s after start (MiB)" "$(m game.pss)" "$(m baseline.pss)"
+  row "peak PSS of all processes (MiB)" "$(m game.peak)" "$(m baseline.peak)"
+  echo "first paint per run, game: ${figures[game.paint]:-}; baseline: ${figures[baseline.paint]:-}"
+  echo "room drawn per run: ${figures[game.room]:-}"
+  wasm=$(stat -c %s build/wasm/core/web/nook-core.wasm 2>/dev/null || echo -)
+  echo "nook-core.wasm: $wasm bytes"
+
+  if ((MINUTES > 0)); then
+    echo
+    echo "Memory over $MINUTES minutes (both windows open side by side, PSS of all processes in MiB)"
+    rm -rf "$tmp/home"
+    cat >"$tmp/memory.sh" <<'INNER'
+tree() { local pid=$1 c; echo "$pid"; for c in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$c"; done; }
+pss() { local s=0 p v; for p in $(tree "$1"); do v=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null); s=$((s + ${v:-0})); done; echo $((s / 1024)); }
+"$1" 2>/dev/null >/dev/null &
+app=$!
+sleep 60
+for minute in $(seq "$2"); do echo "$minute $(pss "$app")"; [[ $minute -lt $2 ]] && sleep 60; done
+kill "$app"; wait "$app" 2>/dev/null || true
+INNER
+    XDG_DATA_HOME=$tmp/home/g/data XDG_CACHE_HOME=$tmp/home/g/cache \
+      offline_display bash "$tmp/memory.sh" "${NOOK_BENCH_NOOK:-build/bin/nook}" "$MINUTES" >"$tmp/mem-game" &
+    game=$!
+    XDG_DATA_HOME=$tmp/home/b/data XDG_CACHE_HOME=$tmp/home/b/cache \
+      offline_display bash "$tmp/memory.sh" build/native/tools/bench/nook-baseline "$MINUTES" >"$tmp/mem-base" &
+    base=$!
+    wait "$game" "$base"
+    join "$tmp/mem-game" "$tmp/mem-base" | awk '{printf "minute %d: game %d, baseline %d, ratio %.2f\n", $1, $2, $3, $2 / $3}'
+    awk 'NR == 1 {a = $2} END {if (a) printf "game growth from minute 1 to %d: %.1f %%\n", $1, ($2 - a) * 100 / a}' "$tmp/mem-game"
+  fi
+fi
