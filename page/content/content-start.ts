@@ -2,6 +2,7 @@
 // while (a bundle it stages in time is used at once), then tries the candidates best first,
 // falling back from a staged to the last good to the carried bundle.
 import type { NookCore } from '../core/nook-core';
+import { markStep } from '../startup-steps';
 import { ContentCache } from './cache';
 import { type Candidate, type CandidateSource, computeCandidates } from './candidates';
 import { fileBytesFrom, readCarriedManifest } from './carried-bundle';
@@ -61,12 +62,14 @@ export async function startContent(
   const sources = { core, cache, readCarried };
 
   const before = await computeCandidates(sources);
+  markStep('cache opened, candidates');
   const waitBegan = performance.now();
   const updateEnded = await settlesWithin(
     updater.update(before[0]?.manifest ?? null),
     options.updateWaitMs ?? UPDATE_WAIT_MS,
   );
   const waitedMs = performance.now() - waitBegan;
+  markStep('update waited for');
 
   const failed: Manifest[] = [];
   for (const candidate of await computeCandidates(sources)) {
@@ -103,7 +106,12 @@ export function carriedManifestOnce(
   read: () => Promise<Manifest | null>,
 ): () => Promise<Manifest | null> {
   let found: Manifest | null = null;
-  return async () => (found ??= await read());
+  return async () => {
+    if (found) return found;
+    found = await read();
+    markStep('carried manifest');
+    return found;
+  };
 }
 
 /** What the game view holds for content: one cache, one updater, and the start-up over them. */

@@ -1,4 +1,5 @@
 import type { Bundle, BundleSummary, NookCore } from '../core/nook-core';
+import { markStep } from '../startup-steps';
 import type { FileBytes } from './carried-bundle';
 import type { Manifest } from './manifest';
 import type { MessageTree } from './messages';
@@ -51,8 +52,10 @@ export async function loadBundle(
           }),
         ),
       );
+      markStep(`${requests.length} files read`);
       bytes.forEach((b, index) => loader.provide(index, b));
       loader.advance();
+      markStep('checked');
     }
     bundle = loader.take();
   } finally {

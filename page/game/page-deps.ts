@@ -16,6 +16,7 @@ import type { GameContent, GameDeps } from './game.svelte';
 import { findOverlay } from './overlay';
 import { openRoomView } from './room-view-core';
 import { SignalLog } from './signal-log';
+import { markStep, stepsLine } from '../startup-steps';
 import { pageVisibility } from './visibility';
 
 const ms = (value: number) => value.toFixed(1);
@@ -27,7 +28,9 @@ const ms = (value: number) => value.toFixed(1);
  */
 function watchStart(root: HTMLElement, log: SignalLog): void {
   void log.waitFor('rendered', {}, 0).then(() => {
+    markStep('first frame');
     console.info(`first frame drawn ${ms(performance.now())} ms after navigation`);
+    console.info(stepsLine());
   });
   void log.waitFor('boot', { phase: 'failed' }, 0).then(() => {
     root.dataset.bundle = 'failed';
@@ -71,12 +74,17 @@ export function pageDeps(doc: Document = document): GameDeps {
     log,
     messages,
     report: reportError,
-    loadPlatform: () => loadPlatform(),
+    loadPlatform: () =>
+      loadPlatform().then((platform) => {
+        markStep('platform');
+        return platform;
+      }),
     async loadContent(platform) {
       if (!content) {
         const began = performance.now();
         core = await loadCore();
         coreMs = performance.now() - began;
+        markStep('core instantiated');
         content = createContent({
           core,
           serverBase: contentServerBase(platform.kind),
@@ -88,7 +96,9 @@ export function pageDeps(doc: Document = document): GameDeps {
     createRoomView(options) {
       if (!core) throw new Error('the core is not loaded');
       const { RoomView } = core as NookCore & { RoomView: CoreRoomViewClass };
-      return openRoomView(RoomView, options);
+      const view = openRoomView(RoomView, options);
+      markStep('room view made (programs compiled, textures uploaded)');
+      return view;
     },
     facts: bundleFacts,
     visibility: pageVisibility(doc),
