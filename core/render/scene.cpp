@@ -288,6 +288,26 @@ void Scene::groupBatches() {
   batches_ = groupIntoBatches(items);
   for (std::size_t b = 0; b < batches_.size(); ++b)
     for (const std::size_t n : batches_[b]) nodes_[n].batch = b;
+  culling_ = ViewCulling(batchBounds(), openingsOf(room_));
+  batchDrawn_.assign(batches_.size(), 1);
+}
+
+// Every batch's box in its model space, and how far its swaying can carry a vertex per unit of
+// wind (the object program's bend and flutter at their largest).
+std::vector<ViewCulling::Bounds> Scene::batchBounds() const {
+  std::vector<ViewCulling::Bounds> bounds(batches_.size());
+  for (std::size_t b = 0; b < batches_.size(); ++b)
+    for (const std::size_t n : batches_[b]) {
+      const Node& node = nodes_[n];
+      auto& box = bounds[b];
+      box.world = node.world;
+      for (int i = 0; i < 3; ++i) box.lo[i] = std::min(box.lo[i], node.boxMin[i]), box.hi[i] = std::max(box.hi[i], node.boxMax[i]);
+      if (node.swayOn > 0.5f) {
+        const double height = std::max(std::fabs(node.boxMin[1]), std::fabs(node.boxMax[1])) + std::fabs(node.swayBase);
+        box.swayReach = std::max(box.swayReach, height * std::fabs(node.swayAmount) + 0.11);
+      }
+    }
+  return bounds;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,6 +465,7 @@ void Scene::setEnv(const Environment& env) {
   LutKey key{env.time, darkNight_, colours};
   if (!lutKey_ || !(*lutKey_ == key)) {
     lut_ = buildColourTable(palette_, env.time, colours, darkNight_ ? 0.65 : 1);
+    ++redraws_.colourTables;
     lutKey_ = std::move(key);
     uploadLut();
   }
@@ -677,9 +698,23 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   // changes is set.
   const Node* last = nullptr;
   int bound[3] = {-1, -1, -1};
+  culling_.begin(projection_ * view_, {width, height}, length(shared_.wind));
+  const auto& clip = culling_.worldClip();
+  bool clipped = false;
+  framed_ = true;
   for (std::size_t b = 0; b < batches_.size(); ++b) {
     const Node& node = nodes_[batches_[b].front()];
-    if (!node.visible) continue;
+    batchDrawn_[b] = node.visible && culling_.draws(b, node.model);
+    if (!batchDrawn_[b]) continue;
+    if (clipped != (node.world && clip)) {
+      clipped = !clipped;
+      if (clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+    }
     if (!last || node.model != last->model) {
       gpu::set(p, U::modelMatrix, node.model);
       gpu::setMat3(p, U::normalWorld, node.normal);
@@ -694,6 +729,7 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
     last = &node;
     g.meshes[b].draw();
   }
+  if (clipped) glDisable(GL_SCISSOR_TEST);
   if (catMesh_.shown() > 0) {
     g.cat.use();
     uploadShared(g.cat);
@@ -807,12 +843,13 @@ SceneFigures Scene::figures() const {
   f.meshes = nodes_.size();
   std::map<std::string, std::size_t> byObject;
   for (const auto& node : nodes_) {
-    if (!node.visible) continue;
+    if (!node.visible || (framed_ && !batchDrawn_[node.batch])) continue;
     const std::size_t n = node.indexCount / 3;  // as drawn: without the triangles that cover nothing
     f.trianglesPerFrame += n;
     byObject[(node.world ? "world/" : "") + node.name] += n;
   }
-  for (const auto& batch : batches_) f.drawsPerFrame += nodes_[batch.front()].visible ? 1 : 0;
+  for (std::size_t b = 0; b < batches_.size(); ++b)
+    f.drawsPerFrame += nodes_[batches_[b].front()].visible && (!framed_ || batchDrawn_[b]) ? 1 : 0;
   // The cat: one draw per shown ellipsoid and ear.
   if (catMesh_.shown() > 0) {
     byObject["cat"] += catMesh_.triangles();
@@ -838,6 +875,7 @@ SceneFigures Scene::figures() const {
 void Scene::drawLampMaps() {
   if (!gpu_) return;
   lampMapsDrawn_ = true;
+  ++redraws_.lampMaps;
   auto& g = *gpu_;
   auto& p = g.lampDepth;
   p.use();
@@ -869,6 +907,7 @@ void Scene::drawLampMaps() {
 void Scene::drawSunMap() {
   sunMapPending_ = false;
   if (!gpu_ || !sky_) return;
+  ++redraws_.sunMaps;
   auto& g = *gpu_;
   const Vec3 d = toRenderer(keptSunDir_);
   const Vec3 target = toRenderer(kSunTarget);

@@ -28,6 +28,7 @@
 #include "render/gpu.hpp"
 #include "render/particles.hpp"
 #include "render/sky_dome.hpp"
+#include "render/view_culling.hpp"
 #include "room/room_description.hpp"
 #include "view/projection.hpp"
 #include "world/season.hpp"
@@ -59,9 +60,16 @@ struct ScreenPoint {
   double x = 0, y = 0;  // normalised device coordinates, y up
 };
 
+// How often the work that is meant to be rare was done since the scene was made.
+struct RedrawCounts {
+  std::size_t lampMaps = 0, sunMaps = 0, colourTables = 0;
+};
+
 struct SceneFigures {
   std::size_t meshes = 0;  // the parts' meshes, drawn in fewer batches
-  std::size_t trianglesPerFrame = 0;  // the G-buffer pass and the palette pass
+  // The G-buffer pass and the palette pass: what the last frame drew, or everything that can
+  // be drawn before the first frame.
+  std::size_t trianglesPerFrame = 0;
   std::size_t drawsPerFrame = 0;
   // Triangles of each object, heaviest first; world objects as "world/<id>".
   std::vector<std::pair<std::string, std::size_t>> trianglesByObject;
@@ -125,6 +133,7 @@ class Scene {
   // The screen's pixels after the last render, rows from the top (read back for tools and tests).
   Image readScreen() const;
   SceneFigures figures() const;
+  const RedrawCounts& redraws() const { return redraws_; }
   DayStage stage() const { return stage_; }
   const Particles& particles() const { return particles_; }
   const SkyDome& skyDome() const { return dome_; }
@@ -151,6 +160,7 @@ class Scene {
   void uploadShared(gpu::Program& program);
   void rebindFaces();
   void groupBatches();
+  std::vector<ViewCulling::Bounds> batchBounds() const;
   Ray rayThrough(double x, double y) const;
   std::optional<Hit> nearestHit(const Ray& ray, bool namedOnly) const;
   int textureFor(const FaceLayer& layer);
@@ -167,6 +177,10 @@ class Scene {
   std::vector<Node> nodes_;
   std::vector<std::vector<std::size_t>> batches_;  // node indices; the first gives the settings
   int propGroups_ = 0;
+  ViewCulling culling_;
+  std::vector<char> batchDrawn_;  // by batch, in the last frame
+  bool framed_ = false;           // a frame was drawn
+  RedrawCounts redraws_;
   struct TextureSource {
     std::string label;
     int width = 0, height = 0;
