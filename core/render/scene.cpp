@@ -288,26 +288,28 @@ void Scene::groupBatches() {
   batches_ = groupIntoBatches(items);
   for (std::size_t b = 0; b < batches_.size(); ++b)
     for (const std::size_t n : batches_[b]) nodes_[n].batch = b;
-  culling_ = ViewCulling(batchBounds(), openingsOf(room_));
-  batchDrawn_.assign(batches_.size(), 1);
+  std::vector<ViewCulling::Bounds> batchBoxes(batches_.size()), partBoxes;
+  for (const auto& node : nodes_) {
+    partBoxes.push_back(boundsOf(node));
+    auto& box = batchBoxes[node.batch];
+    const auto& part = partBoxes.back();
+    for (int i = 0; i < 3; ++i) box.lo[i] = std::min(box.lo[i], part.lo[i]), box.hi[i] = std::max(box.hi[i], part.hi[i]);
+    box.world = part.world;
+    box.swayReach = std::max(box.swayReach, part.swayReach);
+  }
+  culling_ = ViewCulling(std::move(batchBoxes), std::move(partBoxes), openingsOf(room_));
+  partDrawn_.assign(nodes_.size(), 1);
 }
 
-// Every batch's box in its model space, and how far its swaying can carry a vertex per unit of
-// wind (the object program's bend and flutter at their largest).
-std::vector<ViewCulling::Bounds> Scene::batchBounds() const {
-  std::vector<ViewCulling::Bounds> bounds(batches_.size());
-  for (std::size_t b = 0; b < batches_.size(); ++b)
-    for (const std::size_t n : batches_[b]) {
-      const Node& node = nodes_[n];
-      auto& box = bounds[b];
-      box.world = node.world;
-      for (int i = 0; i < 3; ++i) box.lo[i] = std::min(box.lo[i], node.boxMin[i]), box.hi[i] = std::max(box.hi[i], node.boxMax[i]);
-      if (node.swayOn > 0.5f) {
-        const double height = std::max(std::fabs(node.boxMin[1]), std::fabs(node.boxMax[1])) + std::fabs(node.swayBase);
-        box.swayReach = std::max(box.swayReach, height * std::fabs(node.swayAmount) + 0.11);
-      }
-    }
-  return bounds;
+// A part's box in its model space, and how far its swaying can carry a vertex per unit of wind
+// (the object program's bend and flutter at their largest).
+ViewCulling::Bounds Scene::boundsOf(const Node& node) const {
+  ViewCulling::Bounds box{node.boxMin, node.boxMax, node.world, 0};
+  if (node.swayOn > 0.5f) {
+    const double height = std::max(std::fabs(node.boxMin[1]), std::fabs(node.boxMax[1])) + std::fabs(node.swayBase);
+    box.swayReach = height * std::fabs(node.swayAmount) + 0.11;
+  }
+  return box;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -702,10 +704,13 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   const auto& clip = culling_.worldClip();
   bool clipped = false;
   framed_ = true;
+  drawsLast_ = 0;
   for (std::size_t b = 0; b < batches_.size(); ++b) {
     const Node& node = nodes_[batches_[b].front()];
-    batchDrawn_[b] = node.visible && culling_.draws(b, node.model);
-    if (!batchDrawn_[b]) continue;
+    if (!node.visible || !culling_.draws(b, node.model)) {
+      for (const std::size_t n : batches_[b]) partDrawn_[n] = 0;
+      continue;
+    }
     if (clipped != (node.world && clip)) {
       clipped = !clipped;
       if (clipped) {
@@ -727,7 +732,7 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
     for (int i = 0; i < 3; ++i)
       if (bound[i] != node.layers[i]) g.textures[bound[i] = node.layers[i]].bind(i);
     last = &node;
-    g.meshes[b].draw();
+    drawBatchInView(b);
   }
   if (clipped) glDisable(GL_SCISSOR_TEST);
   if (catMesh_.shown() > 0) {
@@ -737,6 +742,31 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   }
   drawParticles();
   drawSky();
+}
+
+// A batch in view draws the runs of its parts that are in view too (a street of trees where only
+// some show through the window); one draw when they all are.
+void Scene::drawBatchInView(std::size_t b) {
+  const auto& batch = batches_[b];
+  const Mat4& model = nodes_[batch.front()].model;
+  std::size_t first = 0, count = 0;
+  bool all = true;
+  for (const std::size_t n : batch) {
+    const Node& part = nodes_[n];
+    partDrawn_[n] = batch.size() == 1 || culling_.drawsPart(n, model);
+    if (!partDrawn_[n]) {
+      all = false;
+      continue;
+    }
+    if (count && part.firstIndex == first + count) {
+      count += part.indexCount;
+      continue;
+    }
+    if (count) gpu_->meshes[b].drawRange(first, count), ++drawsLast_;
+    first = part.firstIndex, count = part.indexCount;
+  }
+  if (all) gpu_->meshes[b].draw(), ++drawsLast_;
+  else if (count) gpu_->meshes[b].drawRange(first, count), ++drawsLast_;
 }
 
 // Behind everything: the dome writes no depth and shows only where nothing nearer was drawn.
@@ -843,13 +873,14 @@ SceneFigures Scene::figures() const {
   f.meshes = nodes_.size();
   std::map<std::string, std::size_t> byObject;
   for (const auto& node : nodes_) {
-    if (!node.visible || (framed_ && !batchDrawn_[node.batch])) continue;
+    if (!node.visible || (framed_ && !partDrawn_[&node - nodes_.data()])) continue;
     const std::size_t n = node.indexCount / 3;  // as drawn: without the triangles that cover nothing
     f.trianglesPerFrame += n;
     byObject[(node.world ? "world/" : "") + node.name] += n;
   }
-  for (std::size_t b = 0; b < batches_.size(); ++b)
-    f.drawsPerFrame += nodes_[batches_[b].front()].visible && (!framed_ || batchDrawn_[b]) ? 1 : 0;
+  f.drawsPerFrame += framed_ ? drawsLast_ : std::count_if(batches_.begin(), batches_.end(), [&](const auto& batch) {
+    return nodes_[batch.front()].visible;
+  });
   // The cat: one draw per shown ellipsoid and ear.
   if (catMesh_.shown() > 0) {
     byObject["cat"] += catMesh_.triangles();

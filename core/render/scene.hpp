@@ -155,12 +155,13 @@ class Scene {
   void drawLampMaps();
   void drawSunMap();
   void drawGbufferInto(GLuint framebuffer, int width, int height);
+  void drawBatchInView(std::size_t b);
   void drawSky();
   void drawParticles();
   void uploadShared(gpu::Program& program);
   void rebindFaces();
   void groupBatches();
-  std::vector<ViewCulling::Bounds> batchBounds() const;
+  ViewCulling::Bounds boundsOf(const Node& node) const;
   Ray rayThrough(double x, double y) const;
   std::optional<Hit> nearestHit(const Ray& ray, bool namedOnly) const;
   int textureFor(const FaceLayer& layer);
@@ -178,7 +179,8 @@ class Scene {
   std::vector<std::vector<std::size_t>> batches_;  // node indices; the first gives the settings
   int propGroups_ = 0;
   ViewCulling culling_;
-  std::vector<char> batchDrawn_;  // by batch, in the last frame
+  std::vector<char> partDrawn_;  // by node, in the last frame
+  std::size_t drawsLast_ = 0;     // the parts' draws in the last frame
   bool framed_ = false;           // a frame was drawn
   RedrawCounts redraws_;
   struct TextureSource {

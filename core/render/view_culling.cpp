@@ -106,8 +106,7 @@ void ViewCulling::begin(const Mat4& viewProjection, ImageSize image, double wind
   worldClip_ = all.empty() ? PixelRect{} : all;
 }
 
-bool ViewCulling::draws(std::size_t b, const Mat4& model) const {
-  const Bounds& bounds = batches_[b];
+bool ViewCulling::shows(const Bounds& bounds, const Mat4& model) const {
   if (bounds.world && worldClip_ && worldClip_->empty()) return false;
   const double grow = wind_ * bounds.swayReach;
   const Vec3 lo = bounds.lo - Vec3{grow, grow, grow}, hi = bounds.hi + Vec3{grow, grow, grow};

@@ -47,18 +47,22 @@ class ViewCulling {
   };
 
   ViewCulling() = default;
-  ViewCulling(std::vector<Bounds> batches, std::vector<std::array<Vec3, 4>> openings)
-      : batches_(std::move(batches)), openings_(std::move(openings)) {}
+  // The boxes of the batches and of the parts they hold.
+  ViewCulling(std::vector<Bounds> batches, std::vector<Bounds> parts, std::vector<std::array<Vec3, 4>> openings)
+      : batches_(std::move(batches)), parts_(std::move(parts)), openings_(std::move(openings)) {}
 
   // Once a frame, before the batches are asked about.
   void begin(const Mat4& viewProjection, ImageSize image, double wind);
-  // Whether batch b under its placement `model` can show in this frame.
-  bool draws(std::size_t b, const Mat4& model) const;
+  // Whether batch b, or part p, under its placement `model` can show in this frame.
+  bool draws(std::size_t b, const Mat4& model) const { return shows(batches_[b], model); }
+  bool drawsPart(std::size_t p, const Mat4& model) const { return shows(parts_[p], model); }
   // The rectangle world batches are clipped to, or none when they are not clipped.
   const std::optional<PixelRect>& worldClip() const { return worldClip_; }
 
  private:
-  std::vector<Bounds> batches_;
+  bool shows(const Bounds& bounds, const Mat4& model) const;
+
+  std::vector<Bounds> batches_, parts_;
   std::vector<std::array<Vec3, 4>> openings_;
   Mat4 viewProjection_ = identity();
   ImageSize image_{};
