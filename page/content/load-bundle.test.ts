@@ -137,7 +137,7 @@ describe('loadBundle', () => {
     expect(loaded.manifest).toBe(MANIFEST);
   });
 
-  it('fetches the files of one step side by side', async () => {
+  it('fetches every file side by side from the start, whatever the steps', async () => {
     const { core } = stubCore({ steps: [['textures/t000.png', 'textures/t001.png', 'game.json']] });
     let inFlight = 0;
     let most = 0;
@@ -147,7 +147,7 @@ describe('loadBundle', () => {
       inFlight--;
       return bytesOf(pathOf(digest));
     });
-    expect(most).toBe(3);
+    expect(most).toBe(MANIFEST.files.length);
   });
 
   it('fails with the core failure of a step and deletes the loader', async () => {

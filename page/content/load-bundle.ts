@@ -32,14 +32,25 @@ function withFile(error: unknown, path: string): unknown {
 }
 
 /**
- * Loads a bundle: the core decides each step and what it needs, the page fetches the bytes of a
- * step's files side by side. The first failure ends loading; nothing partly loaded is kept.
+ * Loads a bundle: the core decides each step and what it needs, the page fetches the bytes of
+ * every manifest file side by side from the start. The first failure ends loading; nothing
+ * partly loaded is kept.
  */
 export async function loadBundle(
   core: Pick<NookCore, 'BundleLoader'>,
   manifest: Manifest,
   fileBytes: FileBytes,
 ): Promise<LoadedBundle> {
+  // Every file is asked for at once, so later steps' files arrive while earlier ones are
+  // checked; a step waits only for its own. A failed fetch counts when its step asks for it.
+  const asked = new Map<string, Promise<Uint8Array>>();
+  for (const { sha256 } of manifest.files) {
+    if (asked.has(sha256)) continue;
+    const bytes = fileBytes(sha256);
+    bytes.catch(() => {});
+    asked.set(sha256, bytes);
+  }
+  const bytesOf = (sha256: string) => asked.get(sha256) ?? fileBytes(sha256);
   const loader = new core.BundleLoader(JSON.stringify(manifest));
   let bundle: Bundle;
   try {
@@ -47,7 +58,7 @@ export async function loadBundle(
       const requests = JSON.parse(loader.pending()) as FileRequest[];
       const bytes = await Promise.all(
         requests.map((request) =>
-          fileBytes(request.sha256).catch((error: unknown) => {
+          bytesOf(request.sha256).catch((error: unknown) => {
             throw withFile(error, request.path);
           }),
         ),
