@@ -44,6 +44,7 @@ class Program {
   ~Program();
 
   void use() const { glUseProgram(id_); }
+  bool made() const { return id_ != 0; }
   GLint operator[](U u) const { return locations_[static_cast<int>(u)]; }
   const std::string& label() const { return label_; }
   // Bumped by the owner of shared uniforms: a program uploads them again only when stale.

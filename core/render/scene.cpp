@@ -322,7 +322,6 @@ void Scene::buildGpu() {
                            programText({common, lighting, object_fragment}));
   g->lampDepth = gpu::Program("lamp depth", programText({world_position_vertex}), programText({common, lamp_depth_fragment}));
   g->sunDepth = gpu::Program("sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment}));
-  g->mask = gpu::Program("id mask", programText({world_position_vertex}), programText({mask_fragment}));
   g->palette = gpu::Program("palette", programText({palette_vertex}), programText({palette_fragment}));
   g->flat = gpu::Program("flat", programText({flat_vertex}), programText({flat_fragment}));
   g->sky = gpu::Program("sky", programText({world_position_vertex}), programText({sky_fragment}));
@@ -1060,6 +1059,9 @@ std::optional<ScreenPoint> Scene::locate(const std::string& id) {
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Made when first asked for: no frame needs it, so start-up does not wait for its compiling.
+  if (!g.mask.made())
+    g.mask = gpu::Program("id mask", programText({shaders::world_position_vertex}), programText({shaders::mask_fragment}));
   auto& p = g.mask;
   p.use();
   p.uploaded = 0;
