@@ -2,8 +2,8 @@
 // loopback with the shell's policy, against a bare page that clears a 160 × 144 WebGL2 canvas
 // every animation frame, each in a fresh headless Chromium (SwiftShader), runs interleaved.
 // Prints medians and their ratios, never judges.
-//   node tools/bench/chromium.mjs [--runs n] [--seconds s] [--site dir]
-// --site serves another build's build/web.
+//   node tools/bench/chromium.mjs [--runs n] [--seconds s] [--before dir]
+// --before serves another build's build/web, measured in the same runs as a third column.
 import { readFileSync, readdirSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 import { start } from '../serve.mjs';
@@ -13,7 +13,7 @@ const { values } = parseArgs({
   options: {
     runs: { type: 'string', default: '5' },
     seconds: { type: 'string', default: '10' },
-    site: { type: 'string' },
+    before: { type: 'string' },
   },
 });
 const runs = Number(values.runs);
@@ -159,38 +159,52 @@ const median = (list) => {
   return sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : NaN;
 };
 
-const site = values.site ?? built('build/web');
-const server = await start({ root: site, port: 0 });
-const results = { game: [], baseline: [] };
+const servers = { game: await start({ root: built('build/web'), port: 0 }) };
+if (values.before) servers.before = await start({ root: values.before, port: 0 });
+const kinds = ['game', 'baseline', ...(values.before ? ['before'] : [])];
+const results = { game: [], baseline: [], before: [] };
 try {
   for (let run = 1; run <= runs; run++) {
-    for (const what of ['game', 'baseline']) results[what].push(await measure(what, server.origin));
+    for (const what of kinds)
+      results[what].push(
+        await measure(
+          what === 'baseline' ? 'baseline' : 'game',
+          (servers[what] ?? servers.game).origin,
+        ),
+      );
     if (run === 1 && results.game[0].steps) console.log(`run 1 game: ${results.game[0].steps}`);
     console.log(`chromium run ${run} of ${runs} done`);
   }
 } finally {
-  await server.close();
+  for (const server of Object.values(servers)) await server.close();
 }
 const m = (what, key) => median(results[what].map((r) => r[key]));
 const cell = (x, digits) => (Number.isFinite(x) ? x.toFixed(digits) : '-');
-const row = (label, game, base, digits = 1) =>
+const cells = (list) => list.map((x) => x.padStart(10)).join(' | ');
+const row = (label, key, baseKey = key, digits = 1) => {
+  const game = m('game', key);
+  const base = baseKey ? m('baseline', baseKey) : NaN;
+  const list = [cell(game, digits), cell(base, digits)];
+  const ratios = [cell(game / base, 2)];
+  if (values.before) {
+    const before = m('before', key);
+    list.push(cell(before, digits));
+    ratios.push(cell(before / base, 2));
+  }
   console.log(
-    `| ${label.padEnd(52)} | ${cell(game, digits).padStart(10)} | ${cell(base, digits).padStart(10)} | ${cell(game / base, 2).padStart(6)} |`,
+    `| ${label.padEnd(52)} | ${cells(list)} | ${ratios.map((r) => r.padStart(6)).join(' | ')} |`,
   );
+};
 console.log(`\nChromium, headless, SwiftShader (medians of ${runs} runs)`);
 console.log(
-  `| ${'figure'.padEnd(52)} | ${'game'.padStart(10)} | ${'baseline'.padStart(10)} | ${'ratio'.padStart(6)} |`,
+  `| ${'figure'.padEnd(52)} | ${cells(['game', 'baseline', ...(values.before ? ['before'] : [])])} | ` +
+    `${['ratio', ...(values.before ? ['before'] : [])].map((r) => r.padStart(6)).join(' | ')} |`,
 );
-row('navigation → first animation frame (ms)', m('game', 'paint'), m('baseline', 'paint'), 0);
-row(
-  'navigation → the room drawn (vs. the first frame) (ms)',
-  m('game', 'room'),
-  m('baseline', 'paint'),
-  0,
-);
-row('page: bundle loaded, total (ms)', m('game', 'loaded'), NaN, 0);
-row('frames per second', m('game', 'fps'), m('baseline', 'fps'));
-row('CPU, all processes, % of one core', m('game', 'cpu'), m('baseline', 'cpu'), 0);
-row('GPU process CPU per frame (ms)', m('game', 'gpu'), m('baseline', 'gpu'), 2);
-row('page script per frame (ms)', m('game', 'script'), m('baseline', 'script'), 3);
-row('PSS of all processes (MiB)', m('game', 'pss'), m('baseline', 'pss'), 0);
+row('navigation → first animation frame (ms)', 'paint', 'paint', 0);
+row('navigation → the room drawn (vs. the first frame) (ms)', 'room', 'paint', 0);
+row('page: bundle loaded, total (ms)', 'loaded', null, 0);
+row('frames per second', 'fps');
+row('CPU, all processes, % of one core', 'cpu', 'cpu', 0);
+row('GPU process CPU per frame (ms)', 'gpu', 'gpu', 2);
+row('page script per frame (ms)', 'script', 'script', 3);
+row('PSS of all processes (MiB)', 'pss', 'pss', 0);

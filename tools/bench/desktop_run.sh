@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# One start of the game (nook-probe, or the one NOOK_BENCH_PROBE names) or the baseline window
-# under the display this runs in; prints key=value lines for tools/bench/run.sh.
-#   desktop_run.sh game|baseline <settle-seconds> <window-seconds> <out-dir>
+# One start of the game (nook-probe), the game of another build (the nook-probe NOOK_BENCH_PROBE
+# names) or the baseline window under the display this runs in; prints key=value lines for
+# tools/bench/run.sh.
+#   desktop_run.sh game|before|baseline <settle-seconds> <window-seconds> <out-dir>
 set -uo pipefail
 what=$1 settle=$2 window=$3 out=$4
 probe=tools/bench/frame-probe.js
 grab=build/native/shell/nook-window-grab
 if [[ $what == game ]]; then
-  title=Mossmellow cmd=("${NOOK_BENCH_PROBE:-build/native/shell/nook-probe}" "$probe")
+  title=Mossmellow cmd=(build/native/shell/nook-probe "$probe")
+elif [[ $what == before ]]; then
+  title=Mossmellow cmd=("$NOOK_BENCH_PROBE" "$probe")
 else
   title="Mossmellow baseline" cmd=(build/native/tools/bench/nook-baseline "$probe")
 fi
@@ -51,7 +54,7 @@ sample_peak() { local p; p=$(tree_pss "$app"); ((p > peak)) && peak=$p; }
 # Until the room is drawn (the baseline: its first counted frame), then settled.
 for _ in $(seq 600); do
   sample_peak
-  if [[ $what == game ]]; then grep -q 'first frame drawn' "$out/stdout" && break
+  if [[ $what != baseline ]]; then grep -q 'first frame drawn' "$out/stdout" && break
   else grep -q '"bench":"frames"' "$out/stdout" && break; fi
   sleep 0.1
 done

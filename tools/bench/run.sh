@@ -5,8 +5,8 @@
 # ratios within one run. Offline under Xvfb with software GL.
 #   bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium]
 # --minutes is how long the memory run keeps both windows open (PSS sampled every minute).
-# Another build's game can be measured: NOOK_BENCH_PROBE and NOOK_BENCH_NOOK name its nook-probe
-# and nook, NOOK_BENCH_SITE its build/web.
+# NOOK_BENCH_BEFORE names another checkout, built, whose game is measured in the same runs as a
+# third column ("before"), to compare a change within one run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 RUNS=5 MINUTES=10 desktop=1 chromium=1
@@ -23,12 +23,27 @@ done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print NR ? a[int((NR + 1) / 2)] : "-"}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b}'; }
-row() { printf '| %-52s | %10s | %10s | %6s |\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"; }
+before=${NOOK_BENCH_BEFORE:-}
+# A figure of the game (and of the build before), of the baseline, and the ratios.
+row() {
+  if [[ -n $before ]]; then
+    printf '| %-52s | %10s | %10s | %10s | %6s | %6s |\n' "$1" "$2" "$4" "$3" "$(ratio "$2" "$3")" "$(ratio "$4" "$3")"
+  else
+    printf '| %-52s | %10s | %10s | %6s |\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"
+  fi
+}
+header() {
+  if [[ -n $before ]]; then
+    printf '| %-52s | %10s | %10s | %10s | %6s | %6s |\n' figure game baseline before ratio before
+  else
+    printf '| %-52s | %10s | %10s | %6s |\n' figure game baseline ratio
+  fi
+}
 
 # Chromium first: it needs only build/web, which a build can then replace while the desktop
 # runs go on.
 if ((chromium)); then
-  node tools/bench/chromium.mjs --runs "$RUNS" --site "${NOOK_BENCH_SITE:-build/web}"
+  node tools/bench/chromium.mjs --runs "$RUNS" ${before:+--before "$before/build/web"}
   echo
 fi
 
@@ -41,10 +56,11 @@ if ((desktop)); then
   offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
   declare -A figures
   for run in $(seq "$RUNS"); do
-    for what in game baseline; do
+    for what in game baseline ${before:+before}; do
       rm -rf "$tmp/home"
       mkdir -p "$tmp/home" "$tmp/out"
       lines=$(XDG_DATA_HOME=$tmp/home/data XDG_CACHE_HOME=$tmp/home/cache \
+        NOOK_BENCH_PROBE=${before:+$before/build/native/shell/nook-probe} \
         offline_display bash tools/bench/desktop_run.sh "$what" 3 10 "$tmp/out")
       while IFS='=' read -r key value; do
         [[ -z $key ]] && continue
@@ -57,20 +73,20 @@ if ((desktop)); then
   m() { median ${figures[$1]:-}; }
   echo
   echo "Desktop window (medians of $RUNS runs)"
-  printf '| %-52s | %10s | %10s | %6s |\n' figure game baseline ratio
-  row "start → first painted frame (ms)" "$(m game.paint)" "$(m baseline.paint)"
-  row "start → the room drawn (vs. the first paint) (ms)" "$(m game.room)" "$(m baseline.paint)"
-  row "page: bundle loaded, total (ms)" "$(m game.loaded)" -
-  row "page: of which loading the files (ms)" "$(m game.files)" -
-  row "frames per second while idle" "$(m game.fps)" "$(m baseline.fps)"
-  row "CPU per frame, all processes (ms)" "$(m game.cpu)" "$(m baseline.cpu)"
-  row "web process main thread per frame (ms)" "$(m game.main)" "$(m baseline.main)"
-  row "PSS of all processes ~20 s after start (MiB)" "$(m game.pss)" "$(m baseline.pss)"
-  row "peak PSS of all processes (MiB)" "$(m game.peak)" "$(m baseline.peak)"
+  header
+  row "start → first painted frame (ms)" "$(m game.paint)" "$(m baseline.paint)" "$(m before.paint)"
+  row "start → the room drawn (vs. the first paint) (ms)" "$(m game.room)" "$(m baseline.paint)" "$(m before.room)"
+  row "page: bundle loaded, total (ms)" "$(m game.loaded)" - "$(m before.loaded)"
+  row "page: of which loading the files (ms)" "$(m game.files)" - "$(m before.files)"
+  row "frames per second while idle" "$(m game.fps)" "$(m baseline.fps)" "$(m before.fps)"
+  row "CPU per frame, all processes (ms)" "$(m game.cpu)" "$(m baseline.cpu)" "$(m before.cpu)"
+  row "web process main thread per frame (ms)" "$(m game.main)" "$(m baseline.main)" "$(m before.main)"
+  row "PSS of all processes ~20 s after start (MiB)" "$(m game.pss)" "$(m baseline.pss)" "$(m before.pss)"
+  row "peak PSS of all processes (MiB)" "$(m game.peak)" "$(m baseline.peak)" "$(m before.peak)"
   echo "first paint per run, game: ${figures[game.paint]:-}; baseline: ${figures[baseline.paint]:-}"
-  echo "room drawn per run: ${figures[game.room]:-}"
-  wasm=$(stat -c %s build/wasm/core/web/nook-core.wasm 2>/dev/null || echo -)
-  echo "nook-core.wasm: $wasm bytes"
+  echo "room drawn per run: ${figures[game.room]:-}${before:+; before: ${figures[before.room]:-}}"
+  echo "nook-core.wasm: $(stat -c %s build/wasm/core/web/nook-core.wasm 2>/dev/null || echo -) bytes" \
+    "${before:+(before: $(stat -c %s "$before/build/wasm/core/web/nook-core.wasm" 2>/dev/null || echo -))}"
 
   if ((MINUTES > 0)); then
     echo
@@ -86,7 +102,7 @@ for minute in $(seq "$2"); do echo "$minute $(pss "$app")"; [[ $minute -lt $2 ]]
 kill "$app"; wait "$app" 2>/dev/null || true
 INNER
     XDG_DATA_HOME=$tmp/home/g/data XDG_CACHE_HOME=$tmp/home/g/cache \
-      offline_display bash "$tmp/memory.sh" "${NOOK_BENCH_NOOK:-build/bin/nook}" "$MINUTES" >"$tmp/mem-game" &
+      offline_display bash "$tmp/memory.sh" build/bin/nook "$MINUTES" >"$tmp/mem-game" &
     game=$!
     XDG_DATA_HOME=$tmp/home/b/data XDG_CACHE_HOME=$tmp/home/b/cache \
       offline_display bash "$tmp/memory.sh" build/native/tools/bench/nook-baseline "$MINUTES" >"$tmp/mem-base" &
