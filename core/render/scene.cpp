@@ -288,6 +288,11 @@ void Scene::groupBatches() {
   batches_ = groupIntoBatches(items);
   for (std::size_t b = 0; b < batches_.size(); ++b)
     for (const std::size_t n : batches_[b]) nodes_[n].batch = b;
+  prepareCulling();
+}
+
+// The boxes that tell a frame what it may skip, for every batch and part there is.
+void Scene::prepareCulling() {
   std::vector<ViewCulling::Bounds> batchBoxes(batches_.size()), partBoxes;
   for (const auto& node : nodes_) {
     partBoxes.push_back(boundsOf(node));
@@ -1127,6 +1132,7 @@ int Scene::addProp(const RoomObject& object) {
       nodes_[n].firstIndex = starts[0], nodes_[n].indexCount = starts[1] - starts[0];
     }
   }
+  prepareCulling();
   return group;
 }
 

@@ -161,6 +161,7 @@ class Scene {
   void uploadShared(gpu::Program& program);
   void rebindFaces();
   void groupBatches();
+  void prepareCulling();
   ViewCulling::Bounds boundsOf(const Node& node) const;
   Ray rayThrough(double x, double y) const;
   std::optional<Hit> nearestHit(const Ray& ray, bool namedOnly) const;
