@@ -93,6 +93,7 @@ EMSCRIPTEN_BINDINGS(nook_content) {
       .function("runScripts", &PageBundle::runScripts)
       .function("roomFacts", &PageBundle::roomFacts)
       .function("worldFacts", &PageBundle::worldFacts)
+      .function("routines", &PageBundle::routines)
       .function("clickTargets", &PageBundle::clickTargets)
       .function("presetClock", &PageBundle::presetClock);
   emscripten::class_<PageBundleLoader>("BundleLoader")

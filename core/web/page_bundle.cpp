@@ -1,5 +1,6 @@
 #include "web/page_bundle.hpp"
 
+#include "cat/cat_routines.hpp"
 #include "game/bundle_rules.hpp"
 #include "game/room_scripts.hpp"
 #include "game/saved_game.hpp"
@@ -94,6 +95,14 @@ std::string PageBundle::worldFacts() const {
                        {"seasonLabels", std::move(labels)},
                        {"presets", std::move(presets)},
                        {"presetLabels", std::move(presetLabels)}});
+}
+
+std::string PageBundle::routines(const std::string& room) const {
+  Json out = Json::array();
+  if (bundle_->cat && room == bundle_->game.catRoomId()) {
+    for (const char* id : kRoutineIds) out.push_back(id);
+  }
+  return jsonText(out);
 }
 
 std::string PageBundle::clickTargets(const std::string& room, const std::string& object) const {

@@ -30,6 +30,8 @@ class PageBundle {
   std::string roomFacts(const std::string& room) const;
   // { seasons: [name...], seasonLabels: { name: text }, presets: { name: weather record } }
   std::string worldFacts() const;
+  // The cat's routine names when `room` is the cat's room, else an empty list.
+  std::string routines(const std::string& room) const;
   // { light: id | null, switch: id | null }: what clicking the object operates.
   std::string clickTargets(const std::string& room, const std::string& object) const;
   // The instant (ms) the clock shows for a time preset today, or null for the real time.

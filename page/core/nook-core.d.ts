@@ -45,6 +45,8 @@ export interface Bundle {
   /** JSON text of `{ seasons, seasonLabels, presets, presetLabels }` (presets: name → weather
    * record, in key order; labels only for those with one). */
   worldFacts(): string;
+  /** JSON: the cat's routine names when the room is the cat's, else []. */
+  routines(room: string): string;
   /** JSON text of `{ light: string | null, switch: string | null }`: what clicking the object operates. */
   clickTargets(room: string, object: string): string;
   /** The instant (ms since the epoch) the clock shows for a time preset today; null for `now`. */

@@ -48,7 +48,7 @@ export function bundleFacts(bundle: LoadedBundle): BundleFacts {
   return {
     room: (id) => JSON.parse(core.roomFacts(id)) as RoomFacts | null,
     world: () => (world ??= JSON.parse(core.worldFacts()) as WorldFacts),
-    routines: () => [],
+    routines: (room) => JSON.parse(core.routines(room)) as string[],
     clickTargets: (room, object) => JSON.parse(core.clickTargets(room, object)) as ClickTargets,
     presetClock: (_room, preset, now) => core.presetClock(preset, now),
   };

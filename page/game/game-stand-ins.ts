@@ -171,6 +171,7 @@ export function standInViews(draws = true) {
       walkHome: record('walkHome'),
       resetPlace: record('resetPlace'),
       request: record('request'),
+      catStatus: () => null,
       now: () => STAND_IN_NOW,
       calendar: () => STAND_IN_NOW,
       stage: () => 'day',

@@ -133,6 +133,8 @@ export class Screen {
     if (game.settings.weather === 'live') {
       game.liveWeather = keepSame(game.liveWeather, liveSnapshot(view.weather()));
     }
-    this.info = keepSame(this.info, infoRecord(view, messages, ''));
+    const cat = view.catStatus();
+    const catLine = cat ? messages.catLine(cat.doing, cat.where) : '';
+    this.info = keepSame(this.info, infoRecord(view, messages, catLine));
   }
 }

@@ -96,6 +96,26 @@ describe('the cat', () => {
     assert.deepEqual(errors, []);
   });
 
+  it('tells in the info card what the cat is doing, and offers its routines in the Advanced sheet', async () => {
+    // The previous case left the cat on the desk; the info refreshes every second.
+    const bar = page.locator('nav.bar');
+    await bar.getByRole('button', { name: 'Now', exact: true }).click();
+    const line = page.getByRole('dialog', { name: 'Now' }).locator('.info-card .cat');
+    await page.waitForFunction(
+      () => /on the desk/.test(document.querySelector('[role=dialog] .info-card .cat')?.textContent ?? ''),
+      null,
+      { timeout: 10_000 },
+    );
+    assert.match(await line.textContent(), /on the desk/);
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog', { name: 'Now' }).waitFor({ state: 'detached' });
+    await bar.getByRole('button', { name: 'Advanced', exact: true }).click();
+    const names = await page.getByRole('dialog', { name: 'Advanced' }).getByRole('button').allTextContents();
+    assert.ok(names.some((n) => n.trim() === 'Desk'), `buttons: ${names.join(', ')}`);
+    await page.keyboard.press('Escape');
+    assert.deepEqual(errors, []);
+  });
+
   it('prints what a cat tick costs in the page', async () => {
     // Ten minutes of cat time in ticks of 1/60 s, with one draw at the end; a figure, not a check.
     const ms = await page.evaluate(() => {
