@@ -27,7 +27,7 @@ before=${NOOK_BENCH_BEFORE:-}
 # A figure of the game (and of the build before), of the baseline, and the ratios.
 row() {
   if [[ -n $before ]]; then
-    printf '| %-52s | %10s | %10s | %10s | %6s | %6s |\n' "$1" "$2" "$4" "$3" "$(ratio "$2" "$3")" "$(ratio "$4" "$3")"
+    printf '| %-52s | %10s | %10s | %10s | %6s | %6s |\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$3")" "$(ratio "$4" "$3")"
   else
     printf '| %-52s | %10s | %10s | %6s |\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"
   fi
