@@ -3,34 +3,22 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { start } from '../../tools/serve.mjs';
-import { built, isMissingContentServer, launchBrowser, repoPath, routeLikeShell } from './harness.mjs';
+import { built, launchBrowser, openGame, repoPath } from './harness.mjs';
 
 let browser;
 let server;
 let context;
 let page;
-const errors = [];
+let errors;
 
 before(async () => {
   built('build/web/game/index.html');
   browser = await launchBrowser();
   server = await start({ root: repoPath('build/web'), port: 0 });
-  context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-  page = await context.newPage();
-  const origin = new URL(server.url).origin;
-  page.on('console', (message) => {
-    const entry = { type: message.type(), text: message.text(), url: message.location()?.url };
-    if (entry.type === 'error' && !isMissingContentServer(entry, origin)) errors.push(entry.text);
-  });
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await routeLikeShell(page);
-  await page.goto(server.url);
-  await page.waitForFunction(
-    () => window.nook?.since(0).some(({ signal }) => signal.kind === 'rendered'),
-    null,
-    { timeout: 60_000 },
-  );
-  await page.waitForFunction(() => !document.querySelector('[data-boot]'));
+  ({ context, page, errors } = await openGame(browser, server.url, {
+    contextOptions: { viewport: { width: 800, height: 600 } },
+    until: 'room',
+  }));
 });
 
 after(async () => {
@@ -93,7 +81,7 @@ describe('the cat', () => {
     assert.ok(desk, 'the desk is in view');
     const [cx, cy] = changed.reduce(([x, y], [px, py]) => [x + px / changed.length, y + py / changed.length], [0, 0]);
     assert.ok(Math.hypot(cx - desk[0], cy - desk[1]) < screen[0] / 3, `cat at ${cx}, ${cy}; desk at ${desk}`);
-    assert.deepEqual(errors, []);
+    assert.deepEqual(errors(), []);
   });
 
   it('tells in the info card what the cat is doing, and offers its routines in the Advanced sheet', async () => {
@@ -113,7 +101,7 @@ describe('the cat', () => {
     const names = await page.getByRole('dialog', { name: 'Advanced' }).getByRole('button').allTextContents();
     assert.ok(names.some((n) => n.trim() === 'Desk'), `buttons: ${names.join(', ')}`);
     await page.keyboard.press('Escape');
-    assert.deepEqual(errors, []);
+    assert.deepEqual(errors(), []);
   });
 
   it('prints what a cat tick costs in the page', async () => {

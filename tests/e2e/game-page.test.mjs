@@ -8,13 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { start } from '../../tools/serve.mjs';
-import {
-  built,
-  isMissingContentServer,
-  launchBrowser,
-  repoPath,
-  routeLikeShell,
-} from './harness.mjs';
+import { built, launchBrowser, openGame, repoPath } from './harness.mjs';
 
 let browser;
 let server;
@@ -63,11 +57,12 @@ async function editJson(path, edit) {
  * changes it later), and `clock` gives it a controlled clock.
  */
 async function newGame(url, { hidden = false, clock = false, webdriver = true } = {}) {
-  const context = await browser.newContext();
-  if (clock) await context.clock.install();
-  await context.addInitScript(
-    ({ hidden, webdriver }) => {
-      if (!webdriver) Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false });
+  return openGame(browser, url, {
+    clock,
+    webdriver,
+    until: 'load',
+    initArg: hidden,
+    init: (hidden) => {
       let isHidden = hidden;
       Object.defineProperty(Document.prototype, 'visibilityState', {
         get: () => (isHidden ? 'hidden' : 'visible'),
@@ -85,21 +80,7 @@ async function newGame(url, { hidden = false, clock = false, webdriver = true } 
         return request(callback);
       };
     },
-    { hidden, webdriver },
-  );
-  const page = await context.newPage();
-  const messages = [];
-  const origin = new URL(url).origin;
-  page.on('console', (message) => {
-    const entry = { type: message.type(), text: message.text(), url: message.location()?.url };
-    if (!isMissingContentServer(entry, origin)) messages.push(entry);
   });
-  page.on('pageerror', (error) => messages.push({ type: 'pageerror', text: String(error) }));
-  await routeLikeShell(page);
-  await page.goto(url);
-  const errors = () =>
-    messages.filter(({ type }) => type === 'error' || type === 'pageerror').map(({ text }) => text);
-  return { context, page, messages, errors };
 }
 
 /** The signals logged so far, as `kind` or `boot <phase>`. */

@@ -118,19 +118,56 @@ export function isMissingContentServer({ type, text, url }, origin) {
   return url?.startsWith(api) || (text.startsWith('content update failed: ') && text.includes(api));
 }
 
+/** The console messages that are errors, and the uncaught page errors, as texts. */
+export const errorsOf = (messages) =>
+  messages.filter(({ type }) => type === 'error' || type === 'pageerror').map(({ text }) => text);
+
+/** Waits until the page has drawn its room and lifted the boot overlay. */
+export async function waitForRoom(page, timeout = 60_000) {
+  await page.waitForFunction(
+    () => window.nook?.since(0).some(({ signal }) => signal.kind === 'rendered'),
+    null,
+    { timeout },
+  );
+  await page.waitForFunction(() => !document.querySelector('[data-boot]'), null, { timeout });
+}
+
 /**
- * Opens the game page and waits until it has said how its bundle went (`data-bundle` on <html>).
- * Every console message and uncaught page error is kept for the test to look at, except, when the
- * test serves no content server (the default), the page's failed attempts to reach it.
+ * Opens the game page in a fresh browser context, its documents answered as the shell answers.
+ * Every console message and uncaught page error is kept for the test to look at (`messages`, and
+ * `errors()` for the errors among them), except, when the test serves no content server (the
+ * default), the page's failed attempts to reach it.
+ *
+ * - `contextOptions`: for the new context (viewport, touch, reduced motion).
+ * - `clock`: the page runs on a controlled clock (`page.clock`) from its first script.
+ * - `init`, `initArg`: a script of the test's own that runs before the page's, in every document.
+ * - `webdriver: false`: the page does not see that automation drives it.
+ * - `until`: what to wait for before returning: `'bundle'` (the default), until the page has said
+ *   how its bundle went (`data-bundle` on <html>, also returned as `bundle`); `'room'`, until it
+ *   has drawn its room and lifted the boot overlay; `'load'`, only the document's load.
  */
 export async function openGame(
   browser,
   url,
-  { timeout = 60_000, contentServer = false, init } = {},
+  {
+    timeout = 60_000,
+    contentServer = false,
+    contextOptions,
+    clock = false,
+    init,
+    initArg,
+    webdriver = true,
+    until = 'bundle',
+  } = {},
 ) {
-  const context = await browser.newContext();
-  // A script of the test's own that runs before the page's, in every document.
-  if (init) await context.addInitScript(init);
+  const context = await browser.newContext(contextOptions);
+  if (clock) await context.clock.install();
+  if (!webdriver) {
+    await context.addInitScript(() =>
+      Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false }),
+    );
+  }
+  if (init) await context.addInitScript(init, initArg);
   const page = await context.newPage();
   const messages = [];
   const origin = new URL(url).origin;
@@ -142,9 +179,13 @@ export async function openGame(
   page.on('pageerror', (error) => messages.push({ type: 'pageerror', text: String(error) }));
   await routeLikeShell(page);
   await page.goto(url);
-  await page.waitForFunction(() => document.documentElement.dataset.bundle, null, { timeout });
+  const errors = () => errorsOf(messages);
+  if (until === 'room') await waitForRoom(page, timeout);
+  else if (until === 'bundle')
+    await page.waitForFunction(() => document.documentElement.dataset.bundle, null, { timeout });
+  else if (until !== 'load') throw new Error(`openGame: unknown wait '${until}'`);
   const bundle = await page.evaluate(() => document.documentElement.dataset.bundle);
-  return { context, page, messages, bundle };
+  return { context, page, messages, errors, bundle };
 }
 
 /** The load-time figure the page prints, in milliseconds, or undefined. */

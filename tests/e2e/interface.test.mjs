@@ -9,13 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { start } from '../../tools/serve.mjs';
-import {
-  built,
-  isMissingContentServer,
-  launchBrowser,
-  repoPath,
-  routeLikeShell,
-} from './harness.mjs';
+import { built, launchBrowser, openGame as openGamePage, repoPath } from './harness.mjs';
 
 let browser;
 let server;
@@ -38,27 +32,15 @@ const LANDSCAPE = { width: 1280, height: 800 };
 
 /** The game at `url` in a fresh context, once it has drawn its room and shows its bar. */
 async function openGame(t, { url = server.url, viewport = PORTRAIT, webdriver = true } = {}) {
-  // No sheet slides: the waits are for what the choices do, not for the motion.
-  const context = await browser.newContext({ viewport, reducedMotion: 'reduce' });
-  t.after(() => context.close());
-  if (!webdriver) {
-    await context.addInitScript(() =>
-      Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false }),
-    );
-  }
-  const page = await context.newPage();
-  const errors = [];
-  const origin = new URL(url).origin;
-  page.on('console', (message) => {
-    const entry = { type: message.type(), text: message.text(), url: message.location()?.url };
-    if (entry.type === 'error' && !isMissingContentServer(entry, origin)) errors.push(entry.text);
+  const { context, page, errors, bundle } = await openGamePage(browser, url, {
+    // No sheet slides: the waits are for what the choices do, not for the motion.
+    contextOptions: { viewport, reducedMotion: 'reduce' },
+    webdriver,
   });
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await routeLikeShell(page);
-  await page.goto(url);
+  t.after(() => context.close());
+  assert.equal(bundle, 'loaded', errors().join('\n'));
   await page.locator('nav.bar button').first().waitFor({ timeout: 60_000 });
-  await page.waitForFunction(() => document.documentElement.dataset.bundle === 'loaded');
-  t.after(() => assert.deepEqual(errors, []));
+  t.after(() => assert.deepEqual(errors(), []));
   return { context, page };
 }
 
@@ -270,7 +252,7 @@ describe('interface', () => {
     assert.ok(bar.x + bar.width <= PORTRAIT.width + 1, `bar ${bar.width} wide`);
   });
 
-  it('lets a press between the floating bar\'s groups reach the room', async (t) => {
+  it("lets a press between the floating bar's groups reach the room", async (t) => {
     const { page } = await openGame(t, { viewport: LANDSCAPE });
     await page.locator('main.nook-game.floating').waitFor();
     const bar = await page.locator('nav.bar').boundingBox();

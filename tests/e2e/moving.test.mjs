@@ -6,40 +6,22 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { start } from '../../tools/serve.mjs';
-import {
-  built,
-  isMissingContentServer,
-  launchBrowser,
-  repoPath,
-  routeLikeShell,
-} from './harness.mjs';
+import { built, launchBrowser, openGame, repoPath } from './harness.mjs';
 
 let browser;
 let server;
 let context;
 let page;
-const errors = [];
+let errors;
 
 before(async () => {
   built('build/web/game/index.html');
   browser = await launchBrowser();
   server = await start({ root: repoPath('build/web'), port: 0 });
-  context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true });
-  page = await context.newPage();
-  const origin = new URL(server.url).origin;
-  page.on('console', (message) => {
-    const entry = { type: message.type(), text: message.text(), url: message.location()?.url };
-    if (entry.type === 'error' && !isMissingContentServer(entry, origin)) errors.push(entry.text);
-  });
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await routeLikeShell(page);
-  await page.goto(server.url);
-  await page.waitForFunction(
-    () => window.nook?.since(0).some(({ signal }) => signal.kind === 'rendered'),
-    null,
-    { timeout: 60_000 },
-  );
-  await page.waitForFunction(() => !document.querySelector('[data-boot]'));
+  ({ context, page, errors } = await openGame(browser, server.url, {
+    contextOptions: { viewport: { width: 800, height: 600 }, hasTouch: true },
+    until: 'room',
+  }));
 });
 
 after(async () => {
@@ -213,6 +195,6 @@ describe('moving around the room', () => {
     await next('writing', { on: true }, writing);
     await page.mouse.click(papers.x, papers.y);
     await next('writing', { on: false }, writing);
-    assert.deepEqual(errors, []);
+    assert.deepEqual(errors(), []);
   });
 });
