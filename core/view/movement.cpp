@@ -67,6 +67,8 @@ void Movement::stop() {
 
 void Movement::reset() {
   stop();
+  // Leaving a seat at once is still standing up: whatever was being done there goes too.
+  if ((seatMove_ || seated_) && standing_) standing_();
   seatMove_.reset();
   seated_.reset();
 }

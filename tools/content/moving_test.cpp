@@ -137,6 +137,19 @@ TEST_F(Walker, SittingStandingAndChangingSeats) {
   EXPECT_NEAR(when("seated") - when("arrived"), 1.6, 0.02);
   EXPECT_EQ(movement.seated(), "chair");
   EXPECT_NEAR(degrees(camera.pitchTarget), chair.pitch, 1e-9);
+
+  // Put back home at once (the reset of the settings), seated or half-way into a seat: that is
+  // standing up too, so the room view takes the writing props away.
+  standings = 0;
+  movement.reset();
+  EXPECT_EQ(standings, 1);
+  EXPECT_FALSE(movement.seated());
+  movement.sit("armchair");
+  movement.reset();
+  EXPECT_EQ(standings, 2);
+  EXPECT_FALSE(movement.seatMoving());
+  movement.reset();  // standing already: nothing to leave
+  EXPECT_EQ(standings, 2);
 }
 
 TEST(WalkerRooms, ARoomWithoutAWalkAreaIgnoresWalksAndSeats) {
