@@ -263,6 +263,53 @@ describe('interface', () => {
     assert.equal(hit, true);
   });
 
+  it('switches sheets by the bar while one is open, and closes by its button or the backdrop', async (t) => {
+    for (const viewport of [LANDSCAPE, PORTRAIT]) {
+      const { page } = await openGame(t, { viewport });
+      /** A press as a pointer lands it: on whatever lies on top at the button's middle. */
+      const press = async (name) => {
+        const box = await tool(page, name).boundingBox();
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      };
+      const at = `${viewport.width} × ${viewport.height}`;
+      await press('Lights');
+      await sheet(page, 'Lights').waitFor();
+      // Past the backdrop's grace time, so that a press landing on it would close the sheet.
+      await page.waitForTimeout(400);
+      await press('World');
+      await sheet(page, 'World').waitFor();
+      assert.equal(await sheet(page, 'Lights').count(), 0, at);
+      assert.equal(await tool(page, 'World').getAttribute('aria-expanded'), 'true', at);
+      assert.equal(await tool(page, 'Lights').getAttribute('aria-expanded'), 'false', at);
+      const focusedSheet = await page.evaluate(() => {
+        const dialog = document.activeElement?.closest('[role="dialog"]');
+        return dialog && document.getElementById(dialog.getAttribute('aria-labelledby')).textContent;
+      });
+      assert.equal(focusedSheet, 'World', `${at}: the new sheet has the focus`);
+      await closeSheet(page, 'World');
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.getAttribute('aria-label')),
+        'World',
+        `${at}: the focus is back on the button that opened the sheet`,
+      );
+
+      // The open sheet's own button closes it; so does a press on the room above it.
+      await press('Lights');
+      await sheet(page, 'Lights').waitFor();
+      await page.waitForTimeout(400);
+      await press('Lights');
+      await sheet(page, 'Lights').waitFor({ state: 'detached' });
+      await press('Lights');
+      await sheet(page, 'Lights').waitFor();
+      await page.waitForTimeout(400);
+      const eye = (await state(page)).eye;
+      const canvas = await page.locator('canvas.screen').boundingBox();
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height * 0.2);
+      await sheet(page, 'Lights').waitFor({ state: 'detached' });
+      assert.deepEqual((await state(page)).eye, eye, `${at}: the press closed the sheet, no walk`);
+    }
+  });
+
   it('offers a lights button only for a room with lights, and Advanced only under automation', async (t) => {
     const dir = await mkdtemp(join(tmpdir(), 'nook-ui-'));
     cleanups.push(() => rm(dir, { recursive: true, force: true }));
