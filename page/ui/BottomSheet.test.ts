@@ -81,6 +81,15 @@ describe('BottomSheet', () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it('leaves the focus where it went outside the sheet when removed', () => {
+    const { sheet } = openSheet();
+    const next = document.createElement('button');
+    document.body.append(next);
+    next.focus();
+    unmount(sheet);
+    expect(document.activeElement).toBe(next);
+  });
+
   it('closes by its close button', async () => {
     const { onclose, dialog } = openSheet();
     await userEvent.click(dialog.querySelector('button.close')!);

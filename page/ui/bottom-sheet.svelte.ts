@@ -60,7 +60,11 @@ export class SheetState {
       clearTimeout(this.#closeTimer);
       window.removeEventListener('keydown', onKey);
       this.#sheet = null;
-      this.#returnTo?.focus({ preventScroll: true });
+      // Back to the opener, unless the focus has moved on outside the sheet (to the tool that
+      // opens the next sheet): taking it from there would hand the next sheet the wrong opener.
+      const now = document.activeElement;
+      if (!now || now === document.body || sheet.contains(now))
+        this.#returnTo?.focus({ preventScroll: true });
     };
   }
 
