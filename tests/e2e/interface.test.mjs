@@ -283,7 +283,9 @@ describe('interface', () => {
       assert.equal(await tool(page, 'Lights').getAttribute('aria-expanded'), 'false', at);
       const focusedSheet = await page.evaluate(() => {
         const dialog = document.activeElement?.closest('[role="dialog"]');
-        return dialog && document.getElementById(dialog.getAttribute('aria-labelledby')).textContent;
+        return (
+          dialog && document.getElementById(dialog.getAttribute('aria-labelledby')).textContent
+        );
       });
       assert.equal(focusedSheet, 'World', `${at}: the new sheet has the focus`);
       await closeSheet(page, 'World');
