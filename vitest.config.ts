@@ -23,6 +23,9 @@ export default defineConfig({
     conditions: ['browser'],
   },
   test: {
+    // The default 5 s is too short for a machine busy with other builds: a test that waits on an
+    // event still ends as soon as it comes.
+    testTimeout: 30_000,
     projects: [
       {
         extends: true,

@@ -21,16 +21,20 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-/** Keeps a read-write transaction on `store` busy from another connection for `ms`. */
-async function holdStore(store: 'files' | 'meta', ms: number): Promise<() => Promise<void>> {
+/**
+ * Keeps a read-write transaction on `store` busy from another connection until the returned
+ * release is called: held for as long as the test needs, however slowly the machine runs.
+ */
+async function holdStore(store: 'files' | 'meta'): Promise<() => Promise<void>> {
   const db = await openDB(CACHE_DATABASE, 1);
   const tx = db.transaction(store, 'readwrite');
-  const until = Date.now() + ms;
+  let holding = true;
   const spin = async () => {
-    while (Date.now() < until) await tx.store.count();
+    while (holding) await tx.store.count();
   };
   const held = spin();
   return async () => {
+    holding = false;
     await held;
     await tx.done;
     db.close();
@@ -123,10 +127,10 @@ describe('ContentCache', () => {
   it('fails with its messages when a request or a write takes too long', async () => {
     const cache = newCache({ requestTimeLimitMs: 40 });
     await cache.metaPut('good', 1);
-    let release = await holdStore('meta', 300);
+    let release = await holdStore('meta');
     await expect(cache.metaGet('good')).rejects.toThrow(new Error('content cache did not answer'));
     await release();
-    release = await holdStore('files', 300);
+    release = await holdStore('files');
     await expect(
       cache.putFile({ sha256: 'a'.repeat(64), bytes: new Uint8Array(1) }),
     ).rejects.toThrow(new Error('content cache did not finish writing'));

@@ -33,8 +33,10 @@ function openSheet() {
   return { opener, onclose, sheet, dialog, backdrop, grip };
 }
 
+// The leaving slide is 300 ms; a loaded machine may run that timer late, so the wait is long and
+// ends as soon as the sheet has closed.
 const closed = (onclose: ReturnType<typeof vi.fn>) =>
-  vi.waitFor(() => expect(onclose).toHaveBeenCalledTimes(1), { timeout: 1000 });
+  vi.waitFor(() => expect(onclose).toHaveBeenCalledTimes(1), { timeout: 10_000 });
 
 const pointer = (type: string, clientY: number) =>
   new PointerEvent(type, { bubbles: true, pointerId: 1, clientY, isPrimary: true });

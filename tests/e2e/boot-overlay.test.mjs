@@ -101,10 +101,18 @@ after(async () => {
   await server?.close();
 });
 
+const CLOCK_START = Date.parse('2026-03-01T12:00:00Z');
+
 /** The game page with its game script kept away, so that only the page's own markup runs. */
 async function overlayOnly({ reducedMotion = 'no-preference', clock = false } = {}) {
   const context = await browser.newContext({ reducedMotion, deviceScaleFactor: 1 });
-  if (clock) await context.clock.install();
+  if (clock) {
+    // An installed clock runs with the real one: held still from the page's first script, only
+    // the test's own steps move it, however long a loaded machine takes to open the page. It may
+    // not be held at a time already past, so it is held a minute on.
+    await context.clock.install({ time: CLOCK_START });
+    await context.clock.pauseAt(CLOCK_START + 60_000);
+  }
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => {

@@ -83,18 +83,23 @@ describe('music on the game page', () => {
     await page.waitForFunction(() => !window.__music.audios[0].paused);
     await page.waitForFunction(() => Math.abs(window.__music.gains[0].gain.value - 0.01) < 1e-3);
 
-    await slider.fill('50');
-    // The gain, sampled every animation frame for half a second, rises smoothly to 0.25.
-    const samples = await page.evaluate(async () => {
+    // The gain, sampled every animation frame from before the change until it has arrived, rises
+    // smoothly to 0.25. Sampling starts first and stops on arrival, not after a set time, since a
+    // loaded machine may take longer to pass the change on or run the glide.
+    await page.evaluate(() => {
       const gain = window.__music.gains[0].gain;
       const values = [];
-      const until = performance.now() + 500;
-      while (performance.now() < until) {
+      window.__glide = { values, done: false };
+      const sample = () => {
         values.push(gain.value);
-        await new Promise((resolve) => requestAnimationFrame(resolve));
-      }
-      return values;
+        if (Math.abs(gain.value - 0.25) < 0.002) window.__glide.done = true;
+        else requestAnimationFrame(sample);
+      };
+      sample();
     });
+    await slider.fill('50');
+    await page.waitForFunction(() => window.__glide.done);
+    const samples = await page.evaluate(() => window.__glide.values);
     assert.ok(
       samples.every((value, i) => i === 0 || value >= samples[i - 1] - 1e-6),
       `${samples}`,

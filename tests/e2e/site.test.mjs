@@ -236,17 +236,39 @@ describe('website pages', () => {
   it('opens one download menu at a time and closes it on a click outside', async (t) => {
     const { context, page } = await open('/');
     t.after(() => context.close());
-    const windows = page.locator('.hero details[data-platform="windows"]');
-    const mac = page.locator('.hero details[data-platform="mac"]');
-    const isOpen = (menu) => menu.evaluate((d) => d.open && d.classList.contains('open'));
-    await windows.locator('summary').click();
-    assert.equal(await isOpen(windows), true);
-    await mac.locator('summary').click();
-    assert.equal(await isOpen(mac), true);
-    assert.equal(await isOpen(windows), false);
+    const summary = (platform) =>
+      page.locator(`.hero details[data-platform="${platform}"] summary`);
+    const menus = () =>
+      page
+        .locator('.hero details.menu')
+        .evaluateAll((all) =>
+          all.map((d) => ({ platform: d.dataset.platform, open: d.open, class: d.className })),
+        );
+    // A menu's `toggle` event, which closes the others and sets its class, comes in a task of its
+    // own after the click: wait until each menu's state and class say what `open` lists.
+    const settlesTo = async (open) => {
+      const settled = await page
+        .waitForFunction(
+          (open) =>
+            [...document.querySelectorAll('.hero details.menu')].every(
+              (d) =>
+                d.open === open.includes(d.dataset.platform) &&
+                d.classList.contains('open') === d.open,
+            ),
+          open,
+        )
+        .then(
+          () => true,
+          () => false,
+        );
+      assert.ok(settled, `open: ${open}; menus: ${JSON.stringify(await menus())}`);
+    };
+    await summary('windows').click();
+    await settlesTo(['windows']);
+    await summary('mac').click();
+    await settlesTo(['mac']);
     await page.locator('.intro').click();
-    assert.equal(await isOpen(mac), false);
-    assert.equal(await mac.evaluate((d) => d.classList.contains('open')), false);
+    await settlesTo([]);
   });
 
   it('asks for consent, keeps clear of the banner, and on loopback loads nothing', async (t) => {
