@@ -1,6 +1,7 @@
 // Runs inside the shell's game page (nook-probe) and reports each check as one JSON line.
 // window.__PROBE_CONFIG__ holds: phase ("write", "read" or "crash"), channel (expected answer of
-// the channel command), value (what the write phase stores and the read phase expects).
+// the channel command), value (what the write phase stores and the read phase expects), and for
+// the read phase quitStores, how many large stores it leaves saves queued in when it quits.
 (() => {
   const config = window.__PROBE_CONFIG__;
   const post = (record) => window.webkit.messageHandlers.probe.postMessage(JSON.stringify(record));
@@ -166,6 +167,31 @@
         state: audio().readyState });
   }
 
+  // Quitting with saves still queued: each of the stores quit-<i>.json holds about 1 MB and gets
+  // five rounds of (set "round", save) that are all still queued when the exit request follows.
+  // run.sh checks that the window went before the last of them was written and that every file
+  // holds round 5.
+  async function queueSavesThenQuit() {
+    const bulk = 'moss '.repeat(200000);
+    const stores = Array.from({ length: Number(config.quitStores) }, (_, i) => `quit-${i}.json`);
+    const filled = await Promise.all(stores.map(async (path) => [
+      await attempt('plugin:store|load', { path }),
+      await attempt('plugin:store|set', { path, key: 'round', value: 0 }),
+      await attempt('plugin:store|set', { path, key: 'bulk', value: bulk }),
+    ]));
+    check('the large stores are filled', filled.flat().every((r) => r.ok), filled.flat().filter((r) => !r.ok));
+    post({ done: true });
+    // One turn of the page, so that nothing answers between them and the worker is still
+    // writing the first saves when the exit request arrives.
+    for (let round = 1; round <= 5; round += 1) {
+      for (const path of stores) {
+        void invoke('plugin:store|set', { path, key: 'round', value: round }).catch(() => {});
+        void invoke('plugin:store|save', { path }).catch(() => {});
+      }
+    }
+    await invoke('plugin:app|exit', { code: 0 });
+  }
+
   addEventListener('load', async () => {
     // The crash run only reports each page it is loaded into; run.sh ends its web processes.
     if (config.phase === 'crash') {
@@ -181,9 +207,12 @@
     } catch (error) {
       check('probe ran to the end', false, String(error));
     }
-    post({ done: true });
     // Both ways out end the process: closing the only window, and the page's exit request.
-    if (config.phase === 'write') await invoke('plugin:window|close');
-    else await invoke('plugin:app|exit', { code: 0 });
+    if (config.phase === 'write') {
+      post({ done: true });
+      await invoke('plugin:window|close');
+    } else {
+      await queueSavesThenQuit();
+    }
   });
 })();

@@ -4,19 +4,21 @@
 #
 #  - nook-probe (the shell with a test script in its page) checks the page, the policy, the
 #    command channel, the store, the opener's refusals and orrin-shell; a second run checks the
-#    stored value survived the restart and that the sandbox variable switches the channel
+#    stored value survived the restart and that the sandbox variable switches the channel, then
+#    quits with large saves queued: the window goes before they are written, and none is lost
 #  - a page whose web process keeps dying is reloaded, then replaced by the failure text
 #  - nook itself: the window's first frame after it maps is #121214, never white
 #  - nook without a display, or without a data directory, fails with its start-up text and
 #    status 101
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake --build build/native --target nook nook-probe nook-window-grab >/dev/null
+cmake --build build/native --target nook nook-probe nook-window-grab nook-window-watch >/dev/null
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache NO_AT_BRIDGE=1
 export NOOK_WINDOW_GRAB=build/native/shell/nook-window-grab
+export NOOK_WINDOW_WATCH=build/native/shell/nook-window-watch
 unset APP_SANDBOX_CONTAINER_ID
 failures=0
 
@@ -34,13 +36,17 @@ fi
 # A command on its own X display (xvfb-run stops the server afterwards), with no network.
 offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
 
-# Runs the probe and turns its JSON lines into test results.
+# Runs the probe and turns its JSON lines into test results. With PROBE_WATCH=<file> set, the
+# probe runs under watched.sh, which writes there when its window mapped and went.
 probe() {
   local name=$1
   shift
   local log=$tmp/probe-$name.txt
   local status=0
-  offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js "$@" >"$log" 2>&1 || status=$?
+  local wrap=()
+  [[ -n "${PROBE_WATCH:-}" ]] && wrap=(bash tests/shell/watched.sh "$PROBE_WATCH")
+  offline_display timeout 120 "${wrap[@]}" build/native/shell/nook-probe tests/shell/probe.js "$@" >"$log" 2>&1 ||
+    status=$?
   local checks
   checks=$(grep '^{' "$log" | jq -r 'select(.check) | (if .ok then "ok" else "not ok" end) + " - " + .check +
     (if .ok then "" else ": " + (.detail | tojson) end)' || true)
@@ -62,7 +68,35 @@ else
   fail "game.json holds the value with two-space indentation ($(cat "$store" 2>&1))"
 fi
 
-APP_SANDBOX_CONTAINER_ID= probe read phase=read channel=mac-app-store "value=$value"
+quit_stores=10
+APP_SANDBOX_CONTAINER_ID= PROBE_WATCH=$tmp/watch.txt probe read phase=read channel=mac-app-store "value=$value" \
+  quitStores=$quit_stores
+
+# The read run quit with five saves of each large store queued. The window must have gone
+# while they were still being written (some file is newer than the moment it unmapped), and
+# every file must hold the last round.
+data=$XDG_DATA_HOME/example.mossmellow.nook
+nanoseconds() { tr -d . <<<"$1"; }
+unmapped=$(awk '$1 == "unmapped" { print $2 }' "$tmp/watch.txt")
+newest=0
+final=0
+for ((i = 0; i < quit_stores; i++)); do
+  file=$data/quit-$i.json
+  [[ -f "$file" ]] || continue
+  written=$(nanoseconds "$(stat -c %.9Y "$file")")
+  ((written > newest)) && newest=$written
+  jq -e '.round == 5 and (.bulk | length) == 1000000' "$file" >/dev/null 2>&1 && final=$((final + 1))
+done
+if [[ -n "$unmapped" ]] && ((newest > $(nanoseconds "$unmapped"))); then
+  pass "on quit the window goes before the queued saves are written"
+else
+  fail "on quit the window goes before the queued saves are written (watcher: $(tr '\n' ' ' <"$tmp/watch.txt"); newest file $newest)"
+fi
+if ((final == quit_stores)); then
+  pass "every store queued for saving at quit holds its last value"
+else
+  fail "every store queued for saving at quit holds its last value ($final of $quit_stores do)"
+fi
 
 # The page's web process dies (killed from here): the page is loaded again, and once it has died
 # four times in a row the window shows the plain failure text instead of looping.
