@@ -25,6 +25,7 @@
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
 #include "gtk/gtk_window.hpp"
+#include "gtk/page_links.hpp"
 
 namespace nook::shell {
 namespace {
@@ -112,14 +113,6 @@ class GtkHost final : public Application {
 // ---------------------------------------------------------------------------------------------
 // The app-local scheme
 
-struct Shell;
-
-// What the app-local scheme serves from. WebKit keeps it for as long as the web context lives,
-// which may be longer than the shell: the shell clears it before it goes.
-struct SchemeTarget {
-  Shell* shell;
-};
-
 struct Shell {
   Shell(const AppDescription& d, const ProbeHooks& h) : description(d), hooks(h) {}
 
@@ -131,10 +124,9 @@ struct Shell {
   std::shared_ptr<GtkShellWindow> window;
   // The web view does not keep its context alive; the shell holds it for the process's life.
   WebKitWebContext* webContext = nullptr;
-  SchemeTarget* scheme = nullptr;
-  // The script message handlers, disconnected before the channel and the window go.
-  WebKitUserContentManager* content = nullptr;
-  std::vector<std::pair<gulong, std::string>> messageHandlers;
+  // Cut before the channel and the window go. The scheme's target is kept by WebKit for as long
+  // as the web context lives, which may be longer than the shell.
+  PageLinks links;
   CrashReloads crashes;
 };
 
@@ -148,7 +140,7 @@ void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char*
 }
 
 void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
-  Shell* shell = static_cast<SchemeTarget*>(data)->shell;
+  auto* shell = static_cast<Shell*>(PageLinks::schemeData(data));
   if (!shell) return finishWithStatus(request, 503, "Service Unavailable");
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
@@ -366,31 +358,21 @@ WebKitWebView* createWebView(Shell& shell) {
   // One page and no history: keep WebKit's caches small.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   const std::string scheme(kAppScheme);
-  shell.scheme = new SchemeTarget{&shell};
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serveAppFile, shell.scheme,
-                                         [](gpointer target) { delete static_cast<SchemeTarget*>(target); });
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serveAppFile, shell.links.schemeTarget(&shell),
+                                         PageLinks::releaseSchemeTarget);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure: module scripts, crypto.subtle; CORS-enabled: fetch of /bundle/ and the wasm file.
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  shell.content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelHandler, nullptr);
-  shell.messageHandlers.emplace_back(
-      g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelHandler).c_str(),
-                       G_CALLBACK(handleCommandMessage), &shell),
-      kChannelHandler);
+  shell.links.addMessageHandler(content, kChannelHandler, G_CALLBACK(handleCommandMessage), &shell);
   std::vector<std::string> scripts{channelPageScript(kChannelHandler)};
   for (const Service& service : shell.channel->services()) {
     scripts.insert(scripts.end(), service.pageScripts.begin(), service.pageScripts.end());
   }
   if (!shell.hooks.messageHandler.empty()) {
-    const std::string& name = shell.hooks.messageHandler;
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), nullptr);
-    shell.messageHandlers.emplace_back(g_signal_connect(content, ("script-message-with-reply-received::" + name).c_str(),
-                                                        G_CALLBACK(handleProbeMessage), &shell),
-                                       name);
+    shell.links.addMessageHandler(content, shell.hooks.messageHandler, G_CALLBACK(handleProbeMessage), &shell);
     scripts.insert(scripts.end(), shell.hooks.userScripts.begin(), shell.hooks.userScripts.end());
   }
   const std::string pattern = std::string(kAppOrigin) + "/*";
@@ -419,7 +401,7 @@ WebKitWebView* createWebView(Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(handleDecidePolicy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(handlePermissionRequest), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(handleCreate), nullptr);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(handleTerminated), &shell);
+  shell.links.connect(view, "web-process-terminated", G_CALLBACK(handleTerminated), &shell);
   g_signal_connect(view, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
   return view;
@@ -469,20 +451,6 @@ void activate(GtkApplication*, gpointer data) {
   gtk_window_present(shell.window->gtkWindow());
 }
 
-// Everything the page can still reach the shell through, cut before the shell's parts go.
-void disconnectPage(Shell& shell) {
-  if (shell.content) {
-    for (const auto& [id, name] : shell.messageHandlers) {
-      g_signal_handler_disconnect(shell.content, id);
-      webkit_user_content_manager_unregister_script_message_handler(shell.content, name.c_str());
-    }
-    shell.messageHandlers.clear();
-    g_clear_object(&shell.content);
-  }
-  if (shell.window && shell.window->isOpen()) g_signal_handlers_disconnect_by_data(shell.window->webView(), &shell);
-  if (shell.scheme) std::exchange(shell.scheme, nullptr)->shell = nullptr;
-}
-
 }  // namespace
 
 int runWindowSystem(const AppDescription& description, std::vector<ServiceFactory> services,
@@ -522,7 +490,7 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
     gtk_widget_hide(GTK_WIDGET(shell.window->gtkWindow()));
     gdk_display_flush(gdk_display_get_default());
   }
-  disconnectPage(shell);
+  shell.links.cut();
   shell.host->closeQueue();
   shell.channel->close();  // superseded saves are skipped from here on
   shell.channel.reset();   // finishes queued store writes before the process ends
