@@ -173,6 +173,10 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
                                .count();
   RoomViewHost host;
   host.now = [at] { return at; };
+  // The view makes its cat, which draws its first idle timers from the shared source: seeded
+  // first, they are the same every run, and so is every draw the cat takes later, between the
+  // leaves' and the drops'.
+  sharedRandom().seed(1);
   RoomView view(bundle, r.room, environmentFor(*room, r.lights), host, true);
   if (r.fov) view.setOptics(Optics{*r.fov, 1, 0.1, false});
   if (r.size) view.scene().resize(r.size->width, r.size->height);
@@ -181,7 +185,8 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
   startMoving(view, r);
   view.draw();
   // Leaves, drops and clouds run as they would at 60 frames a second, from a seeded source so
-  // the same command draws the same picture.
+  // the same command draws the same picture; seeded again, their draws start the same whatever
+  // the view took while it was made.
   const double seconds = std::max(r.seconds, r.write.value_or(0));
   if (seconds > 0) {
     sharedRandom().seed(1);
