@@ -21,13 +21,30 @@
     }
     return predicate();
   };
+  // Resolves once `ready()` holds: at once, or after one of `events` on `target`. It gives up
+  // after `limitMs` only so that something stuck is still reported with its state; a passing
+  // run never comes near it.
+  const when = (target, events, ready, limitMs) =>
+    new Promise((resolve) => {
+      const finish = () => {
+        clearTimeout(timer);
+        for (const name of events) target.removeEventListener(name, look);
+        resolve();
+      };
+      const look = () => ready() && finish();
+      const timer = setTimeout(finish, limitMs);
+      for (const name of events) target.addEventListener(name, look);
+      look();
+    });
   const bundleState = () => document.documentElement.dataset.bundle;
   // The music's element is never put into the document; keep hold of it as the page makes it.
-  const audios = [];
+  let audio = null;
+  let audioMade;
+  const audioElement = new Promise((resolve) => (audioMade = resolve));
   const createElement = Document.prototype.createElement;
   Document.prototype.createElement = function (name, options) {
     const element = createElement.call(this, name, options);
-    if (String(name).toLowerCase() === 'audio') audios.push(element);
+    if (!audio && String(name).toLowerCase() === 'audio') audioMade((audio = element));
     return element;
   };
   const violations = [];
@@ -155,16 +172,24 @@
   }
 
   // The track comes through the shell's file table into memory, and a key press starts it.
+  // Each step is awaited as the element's events rather than polled for a while; an element that
+  // fails ends the wait at once, and the check reports its error code (4: the media stack refused
+  // the source).
   async function music() {
-    const audio = () => audios[0];
-    await until(() => audio()?.src.startsWith('blob:'), 15000);
-    check('the music track loads through the shell into memory', audio()?.src.startsWith('blob:'),
-      audio()?.src ?? 'no audio element');
+    post({ waiting: 'the music element' });
+    await audioElement;
+    const failed = () => audio.error !== null;
+    const state = () => ({ paused: audio.paused, time: audio.currentTime, error: audio.error?.code ?? null,
+      ready: audio.readyState, network: audio.networkState });
+    // The page sets the address once: the track in memory, or its address when fetching failed.
+    post({ waiting: 'the music track' });
+    await when(audio, ['loadstart', 'error'], () => audio.src !== '' || failed(), 45000);
+    check('the music track loads through the shell into memory', audio.src.startsWith('blob:'), audio.src);
+    post({ waiting: 'the music to play' });
+    const playing = () => !audio.paused && audio.currentTime > 0.5;
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
-    await until(() => audio() && !audio().paused && audio().currentTime > 0.5, 15000);
-    check('the music plays after a key press', audio() && !audio().paused && audio().currentTime > 0.5,
-      audio() && { paused: audio().paused, time: audio().currentTime, error: audio().error?.message,
-        state: audio().readyState });
+    await when(audio, ['timeupdate', 'error'], () => playing() || failed(), 45000);
+    check('the music plays after a key press', playing(), state());
   }
 
   // Quitting with saves still queued: each of the stores quit-<i>.json holds about 1 MB and gets
