@@ -7,7 +7,7 @@ namespace nook {
 using gpu::U;
 
 struct CatMesh::Gpu {
-  gpu::Mesh sphere, triangle;
+  gpu::InstancedMesh sphere, triangle;
 };
 
 namespace {
@@ -73,8 +73,12 @@ CatMesh::~CatMesh() = default;
 
 void CatMesh::buildGpu() {
   gpu_ = std::make_unique<Gpu>();
-  gpu_->sphere = gpu::Mesh("cat ellipsoid", sphere_);
-  gpu_->triangle = gpu::Mesh("cat ear", triangle_);
+  // Slots 5 to 8 the placement, 9 to 11 the normal matrix, 12 the part's values, 13 the front.
+  const std::initializer_list<int> layout = {4, 4, 4, 4, 3, 3, 3, 4, 3};
+  gpu_->sphere = gpu::InstancedMesh("cat ellipsoids", sphere_, kCatEllipsoids, layout);
+  gpu_->triangle = gpu::InstancedMesh("cat ears", triangle_, kCatTriangles, layout);
+  changed_ = true;
+  coloured_ = false;
 }
 
 void CatMesh::releaseGpu() { gpu_.reset(); }
@@ -83,61 +87,58 @@ std::size_t CatMesh::triangles() const {
   return std::size_t(ellipsoids_) * sphere_.triangleCount() + std::size_t(triangles_);
 }
 
+void CatMesh::place(Instance& slot, const Mat4& model, CatPart part, float eye, float mouth, float k,
+                    const Vec3& front) {
+  float* f = slot.data();
+  for (int i = 0; i < 16; ++i) *f++ = float(model[i]);
+  const Mat4 normal = normalMatrix(model);
+  for (const int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) *f++ = float(normal[i]);
+  *f++ = float(int(part));
+  *f++ = eye, *f++ = mouth, *f++ = k;
+  for (int i = 0; i < 3; ++i) *f++ = float(front[i]);
+}
+
 void CatMesh::update(const CatModel* model) {
   ellipsoids_ = triangles_ = 0;
+  changed_ = true;
   if (!model) return;
   for (const auto& p : model->prims) {
     if (!p.triangle) {
       if (ellipsoids_ == kCatEllipsoids) continue;
-      Slot& s = slots_[ellipsoids_++];
-      s.model = columns(toRenderer(p.axes[0] * p.r[0]), toRenderer(p.axes[1] * p.r[1]), toRenderer(p.axes[2] * p.r[2]),
-                        toRenderer(p.c));
-      s.normal = normalMatrix(s.model);
-      s.part = int(p.part);
-      s.eye = float(p.eye);
-      s.mouth = float(p.mouth);
-      s.k = float(p.k);
+      place(ellipsoidSlots_[ellipsoids_++],
+            columns(toRenderer(p.axes[0] * p.r[0]), toRenderer(p.axes[1] * p.r[1]), toRenderer(p.axes[2] * p.r[2]),
+                    toRenderer(p.c)),
+            p.part, float(p.eye), float(p.mouth), float(p.k), {});
     } else {
       if (triangles_ == kCatTriangles) continue;
-      Slot& s = slots_[kCatEllipsoids + triangles_++];
       const Vec3 a = toRenderer(p.v[0]), b = toRenderer(p.v[1]), t = toRenderer(p.v[2]);
       const Vec3 n = normalize(cross(b - a, t - a));
-      s.model = columns(b - a, t - a, n, a);
-      s.normal = normalMatrix(s.model);
-      s.part = int(CatPart::ear);
-      s.eye = 1, s.mouth = 0, s.k = 0;
-      s.front = toRenderer(p.front);
+      place(triangleSlots_[triangles_++], columns(b - a, t - a, n, a), CatPart::ear, 1, 0, 0, toRenderer(p.front));
     }
   }
 }
 
-void CatMesh::draw(const gpu::Program& p) const {
+void CatMesh::draw(const gpu::Program& p) {
   if (!gpu_ || ellipsoids_ + triangles_ == 0) return;
-  gpu::set(p, U::catWhite, white_);
-  gpu::set(p, U::catGrey, grey_);
-  gpu::set(p, U::catDark, dark_);
-  gpu::set(p, U::catPink, pink_);
-  gpu::set(p, U::catIris, leaf_);
-  gpu::set(p, U::catPupil, gap_);
-  gpu::set(p, U::catMouth, mouth_);
-  gpu::set(p, U::catGlow, glow_);
-  auto place = [&](const Slot& s) {
-    gpu::set(p, U::modelMatrix, s.model);
-    gpu::setMat3(p, U::normalWorld, s.normal);
-    gpu::set(p, U::catPart, s.part);
-    gpu::set(p, U::catEye, s.eye);
-    gpu::set(p, U::catMouthOpen, s.mouth);
-    gpu::set(p, U::catK, s.k);
-    gpu::set(p, U::catFront, s.front);
-  };
-  for (int i = 0; i < ellipsoids_; ++i) {
-    place(slots_[i]);
-    gpu_->sphere.draw();
+  if (changed_) {
+    changed_ = false;
+    gpu_->sphere.update(ellipsoidSlots_[0].data(), ellipsoids_);
+    gpu_->triangle.update(triangleSlots_[0].data(), triangles_);
   }
-  for (int i = 0; i < triangles_; ++i) {
-    place(slots_[kCatEllipsoids + i]);
-    gpu_->triangle.draw();
+  // The colours never change: set once into the program made with these meshes.
+  if (!coloured_) {
+    coloured_ = true;
+    gpu::set(p, U::catWhite, white_);
+    gpu::set(p, U::catGrey, grey_);
+    gpu::set(p, U::catDark, dark_);
+    gpu::set(p, U::catPink, pink_);
+    gpu::set(p, U::catIris, leaf_);
+    gpu::set(p, U::catPupil, gap_);
+    gpu::set(p, U::catMouth, mouth_);
+    gpu::set(p, U::catGlow, glow_);
   }
+  if (ellipsoids_ > 0) gpu_->sphere.draw();
+  if (triangles_ > 0) gpu_->triangle.draw();
 }
 
 }  // namespace nook

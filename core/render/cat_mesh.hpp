@@ -1,7 +1,8 @@
 #pragma once
-// The cat's meshes: one unit sphere drawn once per ellipsoid of the body and one triangle drawn
-// for each ear, each with its own placement and per-part values, under the cat program. Nothing
-// is made after creation: an update only rewrites the fixed slots.
+// The cat's meshes: one unit sphere drawn as an instance per ellipsoid of the body and one
+// triangle drawn as an instance per ear, each instance with its own placement and per-part
+// values, under the cat program: two draws for the whole cat. Nothing is made after creation: an
+// update only rewrites the fixed slots, and a frame uploads them in one go per mesh.
 #include <array>
 #include <memory>
 
@@ -27,23 +28,28 @@ class CatMesh {
   // GPU objects, made again after a lost context.
   void buildGpu();
   void releaseGpu();
-  // Into the bound G-buffer with `program` in use and its shared values uploaded.
-  void draw(const gpu::Program& program) const;
+  // Into the bound G-buffer with `program` in use and its shared values uploaded; `program` is
+  // the cat program made with the last buildGpu.
+  void draw(const gpu::Program& program);
   int shown() const { return ellipsoids_ + triangles_; }
+  std::size_t draws() const { return (ellipsoids_ > 0) + (triangles_ > 0); }
   std::size_t triangles() const;
 
   static MeshData unitSphere();
   static MeshData unitTriangle();
 
  private:
-  struct Slot {
-    Mat4 model = identity(), normal = identity();
-    int part = 0;
-    float eye = 1, mouth = 0, k = 0;
-    Vec3 front{};
-  };
-  std::array<Slot, kCatEllipsoids + kCatTriangles> slots_{};
+  // One instance: the placement (16 floats, column-major), the normal matrix (9), the part's
+  // number, eye, mouth and place along the tail (4), the ear's front (3).
+  static constexpr int kInstanceFloats = 32;
+  using Instance = std::array<float, kInstanceFloats>;
+  static void place(Instance& slot, const Mat4& model, CatPart part, float eye, float mouth, float k,
+                    const Vec3& front);
+  std::array<Instance, kCatEllipsoids> ellipsoidSlots_{};
+  std::array<Instance, kCatTriangles> triangleSlots_{};
   int ellipsoids_ = 0, triangles_ = 0;
+  bool changed_ = true;     // the slots wait to be uploaded
+  bool coloured_ = false;  // the program holds the colours
   float white_, grey_, dark_, pink_, leaf_, gap_, mouth_, glow_;
   MeshData sphere_, triangle_;
   struct Gpu;

@@ -206,27 +206,43 @@ void Mesh::drawRange(std::size_t first, std::size_t count) const {
 
 // ---------------------------------------------------------------------------------------------
 
-InstancedMesh::InstancedMesh(std::string label, const MeshData& data, int capacity)
-    : label_(std::move(label)), count_(GLsizei(data.vertexCount())), capacity_(capacity) {
+InstancedMesh::InstancedMesh(std::string label, const MeshData& data, int capacity,
+                             std::initializer_list<int> instanceLayout)
+    : label_(std::move(label)), capacity_(capacity) {
+  for (const int size : instanceLayout) stride_ += size;
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   vbo_ = uploadVertices(data);
+  indexed_ = !data.indices.empty();
+  if (indexed_) {
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    count_ = GLsizei(data.indices.size());
+  } else {
+    count_ = GLsizei(data.vertexCount());
+  }
   glGenBuffers(1, &instances_);
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(std::max(capacity, 1)) * 16 * sizeof(float)), nullptr,
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(std::max(capacity, 1)) * stride_ * sizeof(float)), nullptr,
                GL_DYNAMIC_DRAW);
-  for (GLuint column = 0; column < 4; ++column) {
-    glEnableVertexAttribArray(5 + column);
-    glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(column * 4 * sizeof(float))));
-    glVertexAttribDivisor(5 + column, 1);
+  GLuint slot = 5;
+  int offset = 0;
+  for (const int size : instanceLayout) {
+    glEnableVertexAttribArray(slot);
+    glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, GLsizei(stride_ * sizeof(float)),
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset * sizeof(float))));
+    glVertexAttribDivisor(slot, 1);
+    ++slot;
+    offset += size;
   }
   glBindVertexArray(0);
 }
 InstancedMesh::InstancedMesh(InstancedMesh&& o) noexcept
     : label_(std::move(o.label_)), vao_(std::exchange(o.vao_, 0)), vbo_(std::exchange(o.vbo_, 0)),
-      instances_(std::exchange(o.instances_, 0)), count_(o.count_), instanceCount_(o.instanceCount_),
-      capacity_(o.capacity_) {}
+      ibo_(std::exchange(o.ibo_, 0)), instances_(std::exchange(o.instances_, 0)), count_(o.count_),
+      instanceCount_(o.instanceCount_), capacity_(o.capacity_), stride_(o.stride_), indexed_(o.indexed_) {}
 InstancedMesh& InstancedMesh::operator=(InstancedMesh&& o) noexcept {
   if (this != &o) {
     this->~InstancedMesh();
@@ -237,19 +253,21 @@ InstancedMesh& InstancedMesh::operator=(InstancedMesh&& o) noexcept {
 InstancedMesh::~InstancedMesh() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ibo_) glDeleteBuffers(1, &ibo_);
   if (instances_) glDeleteBuffers(1, &instances_);
-  vao_ = vbo_ = instances_ = 0;
+  vao_ = vbo_ = ibo_ = instances_ = 0;
 }
-void InstancedMesh::update(const float* matrices, int count) {
+void InstancedMesh::update(const float* instances, int count) {
   instanceCount_ = GLsizei(std::clamp(count, 0, capacity_));
   if (instanceCount_ == 0) return;
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(std::size_t(instanceCount_) * 16 * sizeof(float)), matrices);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(std::size_t(instanceCount_) * stride_ * sizeof(float)), instances);
 }
 void InstancedMesh::draw() const {
   if (count_ == 0 || instanceCount_ == 0) return;
   glBindVertexArray(vao_);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, count_, instanceCount_);
+  if (indexed_) glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, instanceCount_);
+  else glDrawArraysInstanced(GL_TRIANGLES, 0, count_, instanceCount_);
 }
 
 // ---------------------------------------------------------------------------------------------

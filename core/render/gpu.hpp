@@ -4,6 +4,7 @@
 // used in failure messages. None of them allocates after it is made.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -85,27 +86,32 @@ class Mesh {
 };
 
 // A small mesh drawn once per instance, each instance placed by its own matrix (the attribute
-// `instanceMatrix`). The instance buffer is sized once, at its greatest count; per frame only
-// its contents change.
+// `instanceMatrix`) and, with a longer layout, given values of its own in the attribute slots
+// after it. The instance buffer is sized once, at its greatest count; per frame only its
+// contents change.
 class InstancedMesh {
  public:
   InstancedMesh() = default;
-  InstancedMesh(std::string label, const MeshData& data, int capacity);
+  // `instanceLayout`: floats per attribute slot from slot 5 on; the first four are the matrix.
+  InstancedMesh(std::string label, const MeshData& data, int capacity,
+                std::initializer_list<int> instanceLayout = {4, 4, 4, 4});
   InstancedMesh(InstancedMesh&& other) noexcept;
   InstancedMesh& operator=(InstancedMesh&& other) noexcept;
   InstancedMesh(const InstancedMesh&) = delete;
   InstancedMesh& operator=(const InstancedMesh&) = delete;
   ~InstancedMesh();
-  // 16 floats per instance, column-major; at most the capacity.
-  void update(const float* matrices, int count);
+  // The instances' floats one after another in the layout's order (the matrix column-major);
+  // at most the capacity.
+  void update(const float* instances, int count);
   void draw() const;
   int capacity() const { return capacity_; }
 
  private:
   std::string label_;
-  GLuint vao_ = 0, vbo_ = 0, instances_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instances_ = 0;
   GLsizei count_ = 0, instanceCount_ = 0;
-  int capacity_ = 0;
+  int capacity_ = 0, stride_ = 0;
+  bool indexed_ = false;
 };
 
 class Texture {

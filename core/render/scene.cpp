@@ -885,11 +885,11 @@ SceneFigures Scene::figures() const {
   f.drawsPerFrame += framed_ ? drawsLast_ : std::count_if(batches_.begin(), batches_.end(), [&](const auto& batch) {
     return nodes_[batch.front()].visible;
   });
-  // The cat: one draw per shown ellipsoid and ear.
+  // The cat: one draw for the ellipsoids, one for the ears.
   if (catMesh_.shown() > 0) {
     byObject["cat"] += catMesh_.triangles();
     f.trianglesPerFrame += catMesh_.triangles();
-    f.drawsPerFrame += std::size_t(catMesh_.shown());
+    f.drawsPerFrame += catMesh_.draws();
   }
   f.trianglesByObject.assign(byObject.begin(), byObject.end());
   std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),

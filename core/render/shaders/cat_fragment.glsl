@@ -6,12 +6,9 @@ in vec3 vLocal;
 in vec3 vBary;
 in vec3 vForward;
 in vec2 vUv;
+flat in vec4 vPart;
+flat in vec3 vFront;
 
-uniform int uPart;
-uniform float uEye;
-uniform float uMouth;
-uniform float uK;
-uniform vec3 uFront;
 uniform float uWhite;
 uniform float uGrey;
 uniform float uDark;
@@ -24,27 +21,29 @@ uniform float uGlow;
 out vec4 fragColor;
 
 void main() {
+  int part = int(vPart.x + 0.5);
+  float eyeOpen = vPart.y, mouth = vPart.z, along = vPart.w;
   vec3 n = normalize(vNormal);
   if (dot(n, cameraPosition - vWorld) < 0.0) n = -n;
-  vec3 lp = uPart == 7 ? vLocal : normalize(vLocal);
+  vec3 lp = part == 7 ? vLocal : normalize(vLocal);
   float paint = uWhite;
   bool eye = false;
-  if (uPart == 0) {
+  if (part == 0) {
     paint = (lp.y > 0.05 || (lp.z > 0.35 && lp.y > -0.4)) ? uGrey : uWhite;
-  } else if (uPart == 1) {
+  } else if (part == 1) {
     paint = lp.y > 0.45 ? uGrey : uWhite;
-  } else if (uPart == 2) {
+  } else if (part == 2) {
     paint = (lp.y > 0.4 - 0.25 * lp.x && lp.x < 0.55) ? uGrey : uWhite;
-  } else if (uPart == 3) {
+  } else if (part == 3) {
     paint = lp.y > 0.35 ? uGrey : uWhite;
-  } else if (uPart == 4) {
+  } else if (part == 4) {
     vec3 eyes[2] = vec3[2](normalize(vec3(0.8, 0.24, 0.55)), normalize(vec3(0.8, 0.24, -0.55)));
     bool inEye = false;
     for (int i = 0; i < 2 && !inEye; ++i) {
       float f = dot(lp, eyes[i]);
       if (f > 0.955) {
         inEye = true;
-        if (uEye < 0.35) {
+        if (eyeOpen < 0.35) {
           paint = f > 0.975 ? uDark : uGrey;
         } else {
           eye = true;
@@ -53,18 +52,18 @@ void main() {
       }
     }
     if (!inEye) paint = lp.y > -0.1 + 0.75 * max(0.0, lp.x - 0.35) - 0.25 * abs(lp.z) ? uGrey : uWhite;
-  } else if (uPart == 5) {
+  } else if (part == 5) {
     if (dot(lp, normalize(vec3(1.0, 0.45, 0.0))) > 0.9) paint = uPink;
-    else if (uMouth > 0.2 && dot(lp, normalize(vec3(1.0, -0.5, 0.0))) > 0.9 - 0.3 * uMouth) paint = uMouthColour;
+    else if (mouth > 0.2 && dot(lp, normalize(vec3(1.0, -0.5, 0.0))) > 0.9 - 0.3 * mouth) paint = uMouthColour;
     else paint = uWhite;
-  } else if (uPart == 6) {
+  } else if (part == 6) {
     paint = uPink;
-  } else if (uPart == 7) {
-    paint = (vBary.x > 0.16 && vBary.y > 0.16 && vBary.z > 0.16 && dot(uFront, n) > 0.0) ? uPink : uGrey;
-  } else if (uPart == 9) {
+  } else if (part == 7) {
+    paint = (vBary.x > 0.16 && vBary.y > 0.16 && vBary.z > 0.16 && dot(vFront, n) > 0.0) ? uPink : uGrey;
+  } else if (part == 9) {
     paint = (lp.y > -0.1 && lp.x < 0.25) ? uGrey : uWhite;
-  } else if (uPart == 12) {
-    paint = uK > 0.8 ? uDark : uGrey;
+  } else if (part == 12) {
+    paint = along > 0.8 ? uDark : uGrey;
   }
   if (eye) {
     float shade = occlusion(vWorld);
