@@ -1,5 +1,6 @@
 #include "render/cat_mesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nook {
@@ -105,10 +106,11 @@ void CatMesh::update(const CatModel* model) {
   for (const auto& p : model->prims) {
     if (!p.triangle) {
       if (ellipsoids_ == kCatEllipsoids) continue;
-      place(ellipsoidSlots_[ellipsoids_++],
-            columns(toRenderer(p.axes[0] * p.r[0]), toRenderer(p.axes[1] * p.r[1]), toRenderer(p.axes[2] * p.r[2]),
-                    toRenderer(p.c)),
-            p.part, float(p.eye), float(p.mouth), float(p.k), {});
+      const Vec3 x = toRenderer(p.axes[0] * p.r[0]), y = toRenderer(p.axes[1] * p.r[1]),
+                 z = toRenderer(p.axes[2] * p.r[2]);
+      reach_[ellipsoids_] = {toRenderer(p.c), std::max({length(x), length(y), length(z)}), dot(cross(x, y), z) < 0};
+      place(ellipsoidSlots_[ellipsoids_++], columns(x, y, z, toRenderer(p.c)), p.part, float(p.eye), float(p.mouth),
+            float(p.k), {});
     } else {
       if (triangles_ == kCatTriangles) continue;
       const Vec3 a = toRenderer(p.v[0]), b = toRenderer(p.v[1]), t = toRenderer(p.v[2]);
@@ -118,7 +120,7 @@ void CatMesh::update(const CatModel* model) {
   }
 }
 
-void CatMesh::draw(const gpu::Program& p) {
+void CatMesh::draw(const gpu::Program& p, const Vec3& camera, double nearReach) {
   if (!gpu_ || ellipsoids_ + triangles_ == 0) return;
   if (changed_) {
     changed_ = false;
@@ -137,7 +139,23 @@ void CatMesh::draw(const gpu::Program& p) {
     gpu::set(p, U::catMouth, mouth_);
     gpu::set(p, U::catGlow, glow_);
   }
+  // Each ellipsoid is closed and convex: seen from outside, its far half lies behind its near
+  // half on every pixel, so the far half is left out. Not when the near plane may cut into one
+  // (its inside would show) or when the placements do not all turn the winding alike.
+  bool cull = ellipsoids_ > 0;
+  for (int i = 0; i < ellipsoids_ && cull; ++i)
+    cull = reach_[i].mirrored == reach_[0].mirrored && length(camera - reach_[i].centre) > reach_[i].radius + nearReach;
+  if (cull) {
+    // The unit sphere winds clockwise seen from outside; a mirroring placement turns it over.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(reach_[0].mirrored ? GL_CCW : GL_CW);
+  }
   if (ellipsoids_ > 0) gpu_->sphere.draw();
+  if (cull) {
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+  }
   if (triangles_ > 0) gpu_->triangle.draw();
 }
 

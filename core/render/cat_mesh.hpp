@@ -29,8 +29,9 @@ class CatMesh {
   void buildGpu();
   void releaseGpu();
   // Into the bound G-buffer with `program` in use and its shared values uploaded; `program` is
-  // the cat program made with the last buildGpu.
-  void draw(const gpu::Program& program);
+  // the cat program made with the last buildGpu. `camera` is the camera's position and
+  // `nearReach` how far from it the near plane reaches (renderer frame).
+  void draw(const gpu::Program& program, const Vec3& camera, double nearReach);
   int shown() const { return ellipsoids_ + triangles_; }
   std::size_t draws() const { return (ellipsoids_ > 0) + (triangles_ > 0); }
   std::size_t triangles() const;
@@ -46,6 +47,14 @@ class CatMesh {
   static void place(Instance& slot, const Mat4& model, CatPart part, float eye, float mouth, float k,
                     const Vec3& front);
   std::array<Instance, kCatEllipsoids> ellipsoidSlots_{};
+  // Per ellipsoid: its centre and largest radius (renderer frame), and whether its placement
+  // mirrors (turns the sphere's winding over).
+  struct Reach {
+    Vec3 centre{};
+    double radius = 0;
+    bool mirrored = false;
+  };
+  std::array<Reach, kCatEllipsoids> reach_{};
   std::array<Instance, kCatTriangles> triangleSlots_{};
   int ellipsoids_ = 0, triangles_ = 0;
   bool changed_ = true;     // the slots wait to be uploaded

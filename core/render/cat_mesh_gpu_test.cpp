@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "cat/cat_test_support.hpp"
@@ -114,6 +115,20 @@ TEST_F(CatGpu, OpenEyesShineInTheDarkAndClosedOnesNever) {
   EXPECT_GT(room.draw()[kGlow], 0);
   room.sit(0);
   EXPECT_EQ(room.draw()[kGlow], 0);
+}
+
+// Seen from outside, an ellipsoid's far half hides behind its near half; from inside one (the
+// viewer's head in the cat's chest) only its far half is there to see, and it must still show.
+TEST_F(CatGpu, FromInsideAPartThePartFillsTheView) {
+  CatRoom room(1.6);
+  room.sit(1);
+  const auto chest = std::find_if(room.model.prims.begin(), room.model.prims.end(),
+                                  [](const CatPrim& p) { return !p.triangle && p.part == CatPart::chest; });
+  ASSERT_NE(chest, room.model.prims.end());
+  room.scene->setView(Pose{{chest->c[0], chest->c[2]}, chest->c[1], 0, 0});
+  auto inside = room.draw();
+  EXPECT_EQ(inside[kWall] + inside[kFloor], 0);
+  EXPECT_EQ(inside[kWhite] + inside[kGrey], 160 * 144);
 }
 
 TEST_F(CatGpu, TheBlobDarkensTheFloorUnderTheCat) {

@@ -184,7 +184,7 @@ Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette
     for (const auto& object : world->objects) buildNodes(object, true, heading, textures);
   groupBatches();
 
-  projection_ = projectionOf(lens_);
+  setProjection();
   skySphere_ = buildSkySphere();
   leafQuad_ = buildLeafQuad();
   rainQuad_ = buildDropQuad(Precip::rain);
@@ -661,7 +661,19 @@ Vec3 Scene::setView(const Pose& pose) {
 void Scene::setOptics(double fov, bool centred) {
   lens_.fov = fov;
   lens_.centred = centred;
+  setProjection();
+}
+
+// The near plane's farthest corner from the camera comes with the projection.
+void Scene::setProjection() {
   projection_ = projectionOf(lens_);
+  const Mat4 back = inverse(projection_);
+  nearReach_ = 0;
+  for (const double x : {-1.0, 1.0})
+    for (const double y : {-1.0, 1.0}) {
+      const Vec4 v = transformVec4(back, {x, y, -1, 1});
+      nearReach_ = std::max(nearReach_, length(Vec3{v[0], v[1], v[2]}) / std::fabs(v[3]));
+    }
   ++version_;
 }
 
@@ -674,8 +686,7 @@ void Scene::resize(int width, int height) {
     gpu_->idMask.resize(width, height);
     if (offscreen_) gpu_->screen.resize(width, height);
   }
-  projection_ = projectionOf(lens_);
-  ++version_;
+  setProjection();
 }
 
 double Scene::maxPitch() const { return radians(maxPitchOf(room_)); }
@@ -742,7 +753,7 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   if (catMesh_.shown() > 0) {
     g.cat.use();
     uploadShared(g.cat);
-    catMesh_.draw(g.cat);
+    catMesh_.draw(g.cat, cameraPosition_, nearReach_);
   }
   drawParticles();
   drawSky();

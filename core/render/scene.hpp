@@ -150,6 +150,7 @@ class Scene {
   };
 
   void buildGpu();
+  void setProjection();
   void uploadLut();
   void updateSun();
   void drawLampMaps();
@@ -209,6 +210,7 @@ class Scene {
   Lens lens_;
   Pose pose_;
   Mat4 view_ = identity(), projection_ = identity();
+  double nearReach_ = 1;  // from the camera to the near plane's farthest corner
   Vec3 cameraPosition_{};  // renderer frame
   DayStage stage_;
   bool darkNight_ = false;
