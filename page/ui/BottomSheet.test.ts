@@ -99,14 +99,23 @@ describe('BottomSheet', () => {
   });
 
   it('ignores a backdrop press right after opening, and closes on a later one', async () => {
+    // The sheet's clock is the test's: "right after" and "later" do not depend on how fast the
+    // machine runs the steps between them.
+    let now = 1000;
+    const clock = vi.spyOn(performance, 'now').mockImplementation(() => now);
     const { onclose, backdrop, dialog } = openSheet();
     backdrop.dispatchEvent(pointer('pointerdown', 10));
+    flushSync();
     expect(dialog.classList.contains('leaving')).toBe(false);
+    now += 340;
     // A press on the sheet is no backdrop press.
-    await new Promise((resolve) => setTimeout(resolve, 340));
     dialog.dispatchEvent(pointer('pointerdown', 10));
+    flushSync();
     expect(dialog.classList.contains('leaving')).toBe(false);
     backdrop.dispatchEvent(pointer('pointerdown', 10));
+    flushSync();
+    expect(dialog.classList.contains('leaving')).toBe(true);
+    clock.mockRestore();
     await closed(onclose);
   });
 

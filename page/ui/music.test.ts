@@ -38,10 +38,10 @@ describe('music player', () => {
       document,
       fetch: async () => new Response('', { status: 404 }),
     });
-    await new Promise((resolve) => setTimeout(resolve, 20));
     const streamed = audio.mock.results[0]!.value as HTMLAudioElement;
+    // The element gets its source once the answer is in: waited for, not given a set time.
+    await vi.waitFor(() => expect(streamed.src).toMatch(/\/missing\.ogg$/), { timeout: 10_000 });
     expect(streamed.loop).toBe(true);
-    expect(streamed.src).toMatch(/\/missing\.ogg$/);
     failing.dispose();
 
     const loaded = createMusicPlayer('/track.ogg', {
@@ -49,8 +49,9 @@ describe('music player', () => {
       document,
       fetch: async () => new Response(new Blob([new Uint8Array(64)])),
     });
-    await new Promise((resolve) => setTimeout(resolve, 20));
-    expect((audio.mock.results[1]!.value as HTMLAudioElement).src).toBe(made[0]);
+    const downloaded = audio.mock.results[1]!.value as HTMLAudioElement;
+    await vi.waitFor(() => expect(downloaded.src).toMatch(/^blob:/), { timeout: 10_000 });
+    expect(downloaded.src).toBe(made[0]);
     loaded.dispose();
     expect(revoked).toHaveBeenCalledWith(made[0]);
   });

@@ -92,13 +92,17 @@ describe('the cat', () => {
     await page.waitForFunction(
       () => /on the desk/.test(document.querySelector('[role=dialog] .info-card .cat')?.textContent ?? ''),
       null,
-      { timeout: 10_000 },
+      // A loaded machine may draw only a few frames a second.
+      { timeout: 60_000 },
     );
     assert.match(await line.textContent(), /on the desk/);
     await page.keyboard.press('Escape');
     await page.getByRole('dialog', { name: 'Now' }).waitFor({ state: 'detached' });
     await bar.getByRole('button', { name: 'Advanced', exact: true }).click();
-    const names = await page.getByRole('dialog', { name: 'Advanced' }).getByRole('button').allTextContents();
+    // allTextContents does not wait: the buttons are read once the sheet is there.
+    const advanced = page.getByRole('dialog', { name: 'Advanced' });
+    await advanced.waitFor();
+    const names = await advanced.getByRole('button').allTextContents();
     assert.ok(names.some((n) => n.trim() === 'Desk'), `buttons: ${names.join(', ')}`);
     await page.keyboard.press('Escape');
     assert.deepEqual(errors(), []);

@@ -124,6 +124,7 @@ describe('interface', () => {
     await closeSheet(page, 'Advanced');
 
     await tool(page, 'World').click();
+    await sheet(page, 'World').waitFor();
     assert.equal(
       await page
         .getByRole('radiogroup', { name: 'Weather' })
@@ -204,8 +205,9 @@ describe('interface', () => {
     await page.evaluate(() => nook.look(40, 0));
     await page.waitForFunction(() => !document.querySelector('nav.bar button.home').disabled);
     await home.click();
+    // The turn back runs on the room's time, which a loaded machine's few frames move slowly.
     await page.waitForFunction(() => document.querySelector('nav.bar button.home').disabled, null, {
-      timeout: 20_000,
+      timeout: 60_000,
     });
     // A turn that ends a hair below zero rounds to -0, which strict equality tells from 0.
     assert.equal(Math.round((await state(page)).yawTarget) + 0, 0);
