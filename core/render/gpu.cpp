@@ -362,49 +362,86 @@ void Target::bindColour(int unit) const {
 
 // ---------------------------------------------------------------------------------------------
 
-CubeTarget::CubeTarget(std::string label, int size) : label_(std::move(label)), size_(size) {
-  glGenTextures(1, &cube_);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
-  nearest(GL_TEXTURE_CUBE_MAP);
-  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-  for (int f = 0; f < 6; ++f)
-    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenRenderbuffers(1, &depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
-  glGenFramebuffers(6, fbos_.data());
-  for (int f = 0; f < 6; ++f) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbos_[f]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, cube_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      throw Error("the " + label_ + " cube target is not complete");
+MapTexture::MapTexture(Kind kind, int size) : kind_(kind), size_(size) {
+  const GLenum target = kind == Kind::cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  glGenTextures(1, &id_);
+  glBindTexture(target, id_);
+  nearest(target);
+  if (kind == Kind::cube) {
+    glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    for (int f = 0; f < 6; ++f)
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   }
 }
-CubeTarget::CubeTarget(CubeTarget&& o) noexcept
-    : label_(std::move(o.label_)), cube_(std::exchange(o.cube_, 0)), depth_(std::exchange(o.depth_, 0)),
-      fbos_(std::exchange(o.fbos_, {})), size_(o.size_) {}
-CubeTarget& CubeTarget::operator=(CubeTarget&& o) noexcept {
+MapTexture::MapTexture(MapTexture&& o) noexcept
+    : kind_(o.kind_), id_(std::exchange(o.id_, 0)), size_(o.size_) {}
+MapTexture& MapTexture::operator=(MapTexture&& o) noexcept {
   if (this != &o) {
-    this->~CubeTarget();
-    new (this) CubeTarget(std::move(o));
+    if (id_) glDeleteTextures(1, &id_);
+    kind_ = o.kind_;
+    id_ = std::exchange(o.id_, 0);
+    size_ = o.size_;
   }
   return *this;
 }
-CubeTarget::~CubeTarget() {
-  if (fbos_[0]) glDeleteFramebuffers(6, fbos_.data());
-  if (cube_) glDeleteTextures(1, &cube_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
-  fbos_ = {};
-  cube_ = depth_ = 0;
+MapTexture::~MapTexture() {
+  if (id_) glDeleteTextures(1, &id_);
 }
-void CubeTarget::bindFace(int face) const {
-  glBindFramebuffer(GL_FRAMEBUFFER, fbos_[face]);
-  glViewport(0, 0, size_, size_);
-}
-void CubeTarget::bindColour(int unit) const {
+void MapTexture::bindColour(int unit) const {
   glActiveTexture(GL_TEXTURE0 + unit);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
+  glBindTexture(kind_ == Kind::cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, id_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MapPass::MapPass(MapPass&& o) noexcept
+    : label_(std::move(o.label_)), fbo_(std::exchange(o.fbo_, 0)), depth_(std::exchange(o.depth_, 0)),
+      depthSize_(std::exchange(o.depthSize_, 0)) {}
+MapPass& MapPass::operator=(MapPass&& o) noexcept {
+  if (this != &o) {
+    release();
+    label_ = std::move(o.label_);
+    fbo_ = std::exchange(o.fbo_, 0);
+    depth_ = std::exchange(o.depth_, 0);
+    depthSize_ = std::exchange(o.depthSize_, 0);
+  }
+  return *this;
+}
+MapPass::~MapPass() { release(); }
+void MapPass::release() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  fbo_ = depth_ = 0;
+  depthSize_ = 0;
+}
+void MapPass::bind(const MapTexture& map, int face) {
+  if (!fbo_) glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (depthSize_ != map.size_) {
+    if (!depth_) glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, map.size_, map.size_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    depthSize_ = map.size_;
+  }
+  const GLenum target = map.kind_ == MapTexture::Kind::cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, map.id_, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw Error("the " + label_ + " target is not complete");
+  glViewport(0, 0, map.size_, map.size_);
+}
+void MapPass::end() {
+  if (!fbo_) return;
+  // Detached before deletion: a renderbuffer still attached to a framebuffer keeps its storage.
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  depth_ = 0;
+  depthSize_ = 0;
 }
 
 }  // namespace nook::gpu

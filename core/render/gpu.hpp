@@ -157,25 +157,49 @@ class Target {
   int width_ = 0, height_ = 0;
 };
 
-// Six RGBA 8-bit faces of one size with a shared depth buffer.
-class CubeTarget {
+// A square RGBA 8-bit map, flat or a cube of six faces, drawn now and then and sampled every
+// frame. It holds colour only: its z-test needs depth just while it is drawn (MapPass).
+class MapTexture {
  public:
-  CubeTarget() = default;
-  CubeTarget(std::string label, int size);
-  CubeTarget(CubeTarget&& other) noexcept;
-  CubeTarget& operator=(CubeTarget&& other) noexcept;
-  CubeTarget(const CubeTarget&) = delete;
-  CubeTarget& operator=(const CubeTarget&) = delete;
-  ~CubeTarget();
-  void bindFace(int face) const;
+  enum class Kind { flat, cube };
+  MapTexture() = default;
+  MapTexture(Kind kind, int size);
+  MapTexture(MapTexture&& other) noexcept;
+  MapTexture& operator=(MapTexture&& other) noexcept;
+  MapTexture(const MapTexture&) = delete;
+  MapTexture& operator=(const MapTexture&) = delete;
+  ~MapTexture();
   void bindColour(int unit) const;
   int size() const { return size_; }
 
  private:
-  std::string label_;
-  GLuint cube_ = 0, depth_ = 0;
-  std::array<GLuint, 6> fbos_{};
+  friend class MapPass;
+  Kind kind_ = Kind::flat;
+  GLuint id_ = 0;
   int size_ = 0;
+};
+
+// Draws into maps through one framebuffer with a depth buffer that exists only during the pass:
+// the maps are redrawn rarely, so holding their depth between passes (as large as the largest
+// map) would keep memory that nothing reads.
+class MapPass {
+ public:
+  explicit MapPass(std::string label) : label_(std::move(label)) {}
+  MapPass(MapPass&& other) noexcept;
+  MapPass& operator=(MapPass&& other) noexcept;
+  MapPass(const MapPass&) = delete;
+  MapPass& operator=(const MapPass&) = delete;
+  ~MapPass();
+  // Binds a face of the map (0 for a flat map) for drawing, with depth of the map's size.
+  void bind(const MapTexture& map, int face);
+  // Unbinds the framebuffer's attachments and frees the depth buffer.
+  void end();
+
+ private:
+  void release();
+  std::string label_;
+  GLuint fbo_ = 0, depth_ = 0;
+  int depthSize_ = 0;
 };
 
 }  // namespace nook::gpu

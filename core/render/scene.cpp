@@ -45,8 +45,10 @@ struct Scene::Gpu {
   gpu::Mesh screenTriangle;
   std::vector<gpu::Texture> textures;
   gpu::Texture lut;
-  gpu::Target gbuffer, idMask, screen, sunMap;
-  std::array<gpu::CubeTarget, 3> lampMaps;
+  gpu::Target gbuffer, idMask, screen;
+  gpu::MapTexture sunMap;
+  std::array<gpu::MapTexture, 3> lampMaps;
+  gpu::MapPass mapPass{"shadow map"};
 };
 
 namespace {
@@ -355,17 +357,15 @@ void Scene::buildGpu() {
   g->gbuffer = gpu::Target("g-buffer", w, h);
   g->idMask = gpu::Target("id mask", w, h);
   if (offscreen_) g->screen = gpu::Target("screen", w, h);
-  g->sunMap = gpu::Target("sun map", kSunShadowSize, kSunShadowSize);
-  for (int i = 0; i < 3; ++i) g->lampMaps[i] = gpu::CubeTarget("lamp map " + std::to_string(i), kLampShadowSize);
+  g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, kSunShadowSize);
+  for (auto& cube : g->lampMaps) cube = gpu::MapTexture(gpu::MapTexture::Kind::cube, kLampShadowSize);
   // Maps hold "nothing near" until drawn, so an undrawn map shadows nothing.
-  auto clearWhite = [] {
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  };
-  g->sunMap.bindForDrawing();
-  clearWhite();
+  glClearColor(1, 1, 1, 1);
   for (auto& cube : g->lampMaps)
-    for (int f = 0; f < 6; ++f) cube.bindFace(f), clearWhite();
+    for (int f = 0; f < 6; ++f) g->mapPass.bind(cube, f), glClear(GL_COLOR_BUFFER_BIT);
+  g->mapPass.bind(g->sunMap, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  g->mapPass.end();
   gpu_ = std::move(g);
   particlesChanged_ = true;
   ++version_;
@@ -936,7 +936,7 @@ void Scene::drawLampMaps() {
     const Vec3 at = slots_[i].position;
     gpu::set(p, U::lamp, at);
     for (int f = 0; f < 6; ++f) {
-      g.lampMaps[i].bindFace(f);
+      g.mapPass.bind(g.lampMaps[i], f);
       glClearColor(1, 1, 1, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       gpu::set(p, U::viewMatrix, inverse(lookAtTransform(at, at + kCubeFaces[f].dir, kCubeFaces[f].up)));
@@ -948,6 +948,7 @@ void Scene::drawLampMaps() {
       }
     }
   }
+  g.mapPass.end();
 }
 
 void Scene::drawSunMap() {
@@ -965,7 +966,7 @@ void Scene::drawSunMap() {
   auto& p = g.sunDepth;
   p.use();
   p.uploaded = 0;
-  g.sunMap.bindForDrawing();
+  g.mapPass.bind(g.sunMap, 0);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -979,6 +980,7 @@ void Scene::drawSunMap() {
     gpu::set(p, U::density, node.density);
     g.meshes[b].draw();
   }
+  g.mapPass.end();
 }
 
 void Scene::redrawShadows() {
