@@ -25,60 +25,90 @@ constexpr std::array<const char*, static_cast<int>(U::count)> kNames = {
     "uPart", "uEye", "uMouth", "uK", "uFront", "uWhite", "uGrey", "uDark", "uPink", "uLeaf", "uGap", "uMouthColour",
     "uGlow"};
 
-GLuint compile(const std::string& label, GLenum kind, const std::string& source) {
+// Issues a compile; its status is asked for only once every program's compiles and links are
+// issued (makePrograms).
+GLuint compile(GLenum kind, const std::string& source) {
   GLuint shader = glCreateShader(kind);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
+  return shader;
+}
+
+// The reason a shader did not compile, or empty when it did.
+std::string compileFailure(const std::string& label, GLenum kind, GLuint shader) {
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    glDeleteShader(shader);
-    throw Error("the " + label + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " program did not compile: " +
-                log.c_str());
-  }
-  return shader;
+  if (ok) return {};
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+  glGetShaderInfoLog(shader, length, nullptr, log.data());
+  return "the " + label + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " program did not compile: " +
+         log.c_str();
+}
+
+// The reason a program did not link, or empty when it did.
+std::string linkFailure(const std::string& label, GLuint program) {
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return {};
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+  glGetProgramInfoLog(program, length, nullptr, log.data());
+  return "the " + label + " program did not link: " + log.c_str();
 }
 
 }  // namespace
 
-Program::Program(std::string label, const std::string& vertex, const std::string& fragment) : label_(std::move(label)) {
-  const GLuint vs = compile(label_, GL_VERTEX_SHADER, vertex);
-  GLuint fs = 0;
-  try {
-    fs = compile(label_, GL_FRAGMENT_SHADER, fragment);
-  } catch (...) {
-    glDeleteShader(vs);
-    throw;
+std::vector<Program> makePrograms(const std::vector<ProgramSource>& sources) {
+  struct Pending {
+    GLuint vertex = 0, fragment = 0, program = 0;
+  };
+  std::vector<Pending> pending(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    pending[i].vertex = compile(GL_VERTEX_SHADER, sources[i].vertex);
+    pending[i].fragment = compile(GL_FRAGMENT_SHADER, sources[i].fragment);
   }
-  id_ = glCreateProgram();
-  glAttachShader(id_, vs);
-  glAttachShader(id_, fs);
-  // The one vertex layout: the same attribute slots in every program.
-  glBindAttribLocation(id_, 0, "position");
-  glBindAttribLocation(id_, 1, "normal");
-  glBindAttribLocation(id_, 2, "uv");
-  glBindAttribLocation(id_, 3, "bary");
-  glBindAttribLocation(id_, 4, "aSeed");
-  glBindAttribLocation(id_, 5, "instanceMatrix");  // a mat4: slots 5 to 8
-  glLinkProgram(id_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    GLint length = 0;
-    glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(id_, length, nullptr, log.data());
-    glDeleteProgram(id_);
-    id_ = 0;
-    throw Error("the " + label_ + " program did not link: " + log.c_str());
+  for (auto& p : pending) {
+    p.program = glCreateProgram();
+    glAttachShader(p.program, p.vertex);
+    glAttachShader(p.program, p.fragment);
+    // The one vertex layout: the same attribute slots in every program.
+    glBindAttribLocation(p.program, 0, "position");
+    glBindAttribLocation(p.program, 1, "normal");
+    glBindAttribLocation(p.program, 2, "uv");
+    glBindAttribLocation(p.program, 3, "bary");
+    glBindAttribLocation(p.program, 4, "aSeed");
+    glBindAttribLocation(p.program, 5, "instanceMatrix");  // a mat4: slots 5 to 8
+    glLinkProgram(p.program);
   }
+  // The first status asked for waits for the work issued above; the first program, in the
+  // order given, that failed names the failure.
+  std::string failure;
+  for (std::size_t i = 0; i < sources.size() && failure.empty(); ++i) {
+    const auto& [label, vertex, fragment] = sources[i];
+    failure = compileFailure(label, GL_VERTEX_SHADER, pending[i].vertex);
+    if (failure.empty()) failure = compileFailure(label, GL_FRAGMENT_SHADER, pending[i].fragment);
+    if (failure.empty()) failure = linkFailure(label, pending[i].program);
+  }
+  for (auto& p : pending) {
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+    if (!failure.empty()) glDeleteProgram(p.program);
+  }
+  if (!failure.empty()) throw Error(failure);
+  std::vector<Program> programs;
+  programs.reserve(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) programs.push_back(Program(sources[i].label, pending[i].program));
+  return programs;
+}
+
+Program::Program(std::string label, const std::string& vertex, const std::string& fragment)
+    : Program(std::move(makePrograms({{std::move(label), vertex, fragment}}).front())) {}
+
+Program::Program(std::string label, GLuint linked) : label_(std::move(label)), id_(linked) {
   for (int i = 0; i < static_cast<int>(U::count); ++i) locations_[i] = glGetUniformLocation(id_, kNames[i]);
   // Samplers keep fixed units for the program's life.
   glUseProgram(id_);

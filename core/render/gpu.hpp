@@ -34,6 +34,18 @@ enum class U : int {
   count
 };
 
+// What one program is made from.
+struct ProgramSource {
+  std::string label, vertex, fragment;
+};
+
+class Program;
+// Makes the programs together: every compile and link is issued before any status is asked
+// for, so a driver that compiles on threads of its own runs them side by side and a page's
+// WebGL waits once rather than after every step. Fails naming the first program, in the order
+// given, that did not compile or link; then none is kept.
+std::vector<Program> makePrograms(const std::vector<ProgramSource>& sources);
+
 class Program {
  public:
   Program() = default;
@@ -52,6 +64,9 @@ class Program {
   std::uint64_t uploaded = 0;
 
  private:
+  friend std::vector<Program> makePrograms(const std::vector<ProgramSource>& sources);
+  // Takes a linked program and resolves its uniforms.
+  Program(std::string label, GLuint linked);
   std::string label_;
   GLuint id_ = 0;
   std::array<GLint, static_cast<int>(U::count)> locations_{};

@@ -325,14 +325,23 @@ ViewCulling::Bounds Scene::boundsOf(const Node& node) const {
 void Scene::buildGpu() {
   auto g = std::make_unique<Gpu>();
   using namespace shaders;
-  g->object = gpu::Program("object", programText({common, object_vertex}),
-                           programText({common, lighting, object_fragment}));
-  g->lampDepth = gpu::Program("lamp depth", programText({world_position_vertex}), programText({common, lamp_depth_fragment}));
-  g->sunDepth = gpu::Program("sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment}));
-  g->palette = gpu::Program("palette", programText({palette_vertex}), programText({palette_fragment}));
-  g->flat = gpu::Program("flat", programText({flat_vertex}), programText({flat_fragment}));
-  g->sky = gpu::Program("sky", programText({world_position_vertex}), programText({sky_fragment}));
-  g->cat = gpu::Program("cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment}));
+  // Made together, so that their compiles overlap where the driver allows.
+  auto programs = gpu::makePrograms({
+      {"object", programText({common, object_vertex}), programText({common, lighting, object_fragment})},
+      {"lamp depth", programText({world_position_vertex}), programText({common, lamp_depth_fragment})},
+      {"sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment})},
+      {"palette", programText({palette_vertex}), programText({palette_fragment})},
+      {"flat", programText({flat_vertex}), programText({flat_fragment})},
+      {"sky", programText({world_position_vertex}), programText({sky_fragment})},
+      {"cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment})},
+  });
+  g->object = std::move(programs[0]);
+  g->lampDepth = std::move(programs[1]);
+  g->sunDepth = std::move(programs[2]);
+  g->palette = std::move(programs[3]);
+  g->flat = std::move(programs[4]);
+  g->sky = std::move(programs[5]);
+  g->cat = std::move(programs[6]);
   catMesh_.buildGpu();
   std::vector<std::size_t> starts;
   for (const auto& batch : batches_) {

@@ -66,6 +66,8 @@ class PageRoomView {
       context_ = emscripten_webgl_create_context(selector_.c_str(), &attributes);
       if (context_ <= 0) throw Error("the canvas gives no webgl2 context");
       emscripten_webgl_make_context_current(context_);
+      // Lets the browser compile the programs side by side; it changes no picture.
+      emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
       emscripten_set_webglcontextlost_callback(selector_.c_str(), this, false, &PageRoomView::lost);
       emscripten_set_webglcontextrestored_callback(selector_.c_str(), this, false, &PageRoomView::restored);
 

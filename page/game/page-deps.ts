@@ -61,6 +61,19 @@ export function pageDeps(doc: Document = document): GameDeps {
   let core: NookCore | undefined;
   let content: Content | undefined;
   let coreMs = 0;
+  // The core's file is fetched and compiled from the moment the page's script runs, beside the
+  // platform and the page's first paint. The first attempt takes this load, failed or not; a
+  // later attempt loads afresh.
+  const beginCore = () => {
+    const began = performance.now();
+    return loadCore().then((loaded) => {
+      coreMs = performance.now() - began;
+      markStep('core instantiated');
+      return loaded;
+    });
+  };
+  let earlyCore: Promise<NookCore> | null = beginCore();
+  earlyCore.catch(() => {});
   const gameContent = (started: Content): GameContent => ({
     start: async (tryStart) => {
       const result = await started.start(tryStart);
@@ -81,10 +94,9 @@ export function pageDeps(doc: Document = document): GameDeps {
       }),
     async loadContent(platform) {
       if (!content) {
-        const began = performance.now();
-        core = await loadCore();
-        coreMs = performance.now() - began;
-        markStep('core instantiated');
+        const load = earlyCore ?? beginCore();
+        earlyCore = null;
+        core = await load;
         content = createContent({
           core,
           serverBase: contentServerBase(platform.kind),
