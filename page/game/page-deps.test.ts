@@ -1,0 +1,42 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { NookCore } from '../core/nook-core';
+import type { Platform } from '../platform/bridge';
+
+const loadCore = vi.fn<() => Promise<NookCore>>();
+vi.mock('../core/load-core', () => ({ loadCore: () => loadCore() }));
+vi.mock('../content/content-start', () => ({
+  createContent: () => ({ start: vi.fn(), lastUpdate: vi.fn() }),
+}));
+vi.mock('../ui/music-track', () => ({ musicTrackUrl: 'lofi.ogg' }));
+
+const { pageDeps } = await import('./page-deps');
+const platform = { kind: 'web' } as Platform;
+
+beforeEach(() => {
+  loadCore.mockReset();
+});
+
+describe('the page core', () => {
+  it('begins loading when the page is put together, before any attempt asks for it', async () => {
+    let finish: (core: NookCore) => void = () => {};
+    loadCore.mockReturnValueOnce(new Promise((resolve) => (finish = resolve)));
+    const deps = pageDeps(document);
+    expect(loadCore).toHaveBeenCalledTimes(1);
+
+    const content = deps.loadContent(platform);
+    finish({} as NookCore);
+    await expect(content).resolves.toBeDefined();
+    expect(loadCore).toHaveBeenCalledTimes(1);
+  });
+
+  it('gives its early failure to the first attempt, and the next attempt loads afresh', async () => {
+    loadCore.mockRejectedValueOnce(new Error('no core file'));
+    loadCore.mockResolvedValueOnce({} as NookCore);
+    const deps = pageDeps(document);
+    await Promise.resolve();
+
+    await expect(deps.loadContent(platform)).rejects.toThrow('no core file');
+    await expect(deps.loadContent(platform)).resolves.toBeDefined();
+    expect(loadCore).toHaveBeenCalledTimes(2);
+  });
+});
