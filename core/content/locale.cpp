@@ -41,7 +41,7 @@ const MessageEntry* MessageTree::find(std::string_view key) const {
 
 const Schema<MessageTree>& localeSchema() {
   static const Schema<MessageTree> schema = recursive<MessageTree>([](const Schema<MessageTree>& self) {
-    const KeyRule nonEmptyKey{[](const std::string& k) { return !k.empty(); }, "a non-empty text"};
+    const KeyRule nonEmptyKey{+[](const std::string& k) { return !k.empty(); }, "a non-empty text"};
     return transform<MessageTree, OrderedMap<MessageValue>>(
         mapOf(nonEmptyKey, messageValue(self)),
         [](OrderedMap<MessageValue> map) {

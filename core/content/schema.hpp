@@ -111,26 +111,106 @@ class Context {
 
 // ---------------------------------------------------------------------------------------------
 // Schema<T>
+//
+// Every shape is a node that reads JSON into a value it is handed and writes JSON from one, with
+// the value's type erased. The nodes for numbers, texts, arrays, maps and records are plain
+// classes compiled once; a Schema<T> is a typed handle on one, so a record costs a table of
+// fields rather than code of its own for every field.
+
+namespace detail {
+
+// No member is defined out of line: units built with and without type information both use it.
+class Node {
+ public:
+  virtual ~Node() = default;
+  // Reads `v` into `*out`, a freshly made value of the node's type; false when any issue was
+  // found inside it, and the value is then to be dropped.
+  virtual bool read(const Json& v, Context& c, void* out) const = 0;
+  virtual Json write(const void* in) const = 0;
+};
+using NodePtr = std::shared_ptr<const Node>;
+
+// What the shared nodes do with values of types they do not know. One table per type.
+struct ValueOps {
+  void (*reset)(void* value);  // back to a freshly made value
+  void (*assign)(void* value, const void* from);
+  void* (*emplace)(void* optional);          // makes an optional<T> hold a fresh value
+  const void* (*get)(const void* optional);  // the value an optional<T> holds, or null
+};
+template <class T>
+inline constexpr ValueOps kValueOps = {
+    [](void* v) { *static_cast<T*>(v) = T{}; },
+    [](void* v, const void* from) { *static_cast<T*>(v) = *static_cast<const T*>(from); },
+    [](void* o) -> void* { return &static_cast<std::optional<T>*>(o)->emplace(); },
+    [](const void* o) -> const void* {
+      const auto& x = *static_cast<const std::optional<T>*>(o);
+      return x ? &*x : nullptr;
+    }};
+
+// A whole-value rule with its type erased.
+class Check {
+ public:
+  virtual ~Check() = default;
+  virtual void run(const void* value, Context& c) const = 0;
+};
+using CheckPtr = std::shared_ptr<const Check>;
+
+template <class T, class F>
+class CheckOf final : public Check {
+ public:
+  explicit CheckOf(F f) : f_(std::move(f)) {}
+  void run(const void* value, Context& c) const override { f_(*static_cast<const T*>(value), c); }
+
+ private:
+  F f_;
+};
+
+template <class T, class F>
+CheckPtr checkOf(F f) {
+  return std::make_shared<const CheckOf<T, F>>(std::move(f));
+}
+
+}  // namespace detail
 
 template <class T>
 class Schema {
  public:
   using Value = T;
-  using Reader = std::function<std::optional<T>(const Json&, Context&)>;
-  using Writer = std::function<Json(const T&)>;
 
-  Schema(Reader reader, Writer writer)
-      : impl_(std::make_shared<const Impl>(Impl{std::move(reader), std::move(writer)})) {}
+  // A shape with its own reader (JSON -> std::optional<T>, reporting through the context) and
+  // writer (T -> JSON).
+  template <class Read, class Write>
+  Schema(Read reader, Write writer)
+      : node_(std::make_shared<const Custom<Read, Write>>(std::move(reader), std::move(writer))) {}
+  explicit Schema(detail::NodePtr node) : node_(std::move(node)) {}
 
-  std::optional<T> read(const Json& value, Context& context) const { return impl_->reader(value, context); }
-  Json write(const T& value) const { return impl_->writer(value); }
+  std::optional<T> read(const Json& value, Context& context) const {
+    std::optional<T> out(std::in_place);
+    if (!node_->read(value, context, &*out)) out.reset();
+    return out;
+  }
+  Json write(const T& value) const { return node_->write(&value); }
+  const detail::NodePtr& node() const { return node_; }
 
  private:
-  struct Impl {
-    Reader reader;
-    Writer writer;
+  template <class Read, class Write>
+  class Custom final : public detail::Node {
+   public:
+    Custom(Read reader, Write writer) : reader_(std::move(reader)), writer_(std::move(writer)) {}
+    bool read(const Json& v, Context& c, void* out) const override {
+      auto r = reader_(v, c);
+      if (!r) return false;
+      *static_cast<T*>(out) = std::move(*r);
+      return true;
+    }
+    Json write(const void* in) const override { return writer_(*static_cast<const T*>(in)); }
+
+   private:
+    Read reader_;
+    Write writer_;
   };
-  std::shared_ptr<const Impl> impl_;
+
+  detail::NodePtr node_;
 };
 
 std::string describeType(const Json& value);
@@ -157,97 +237,35 @@ Schema<std::string> textWhere(std::function<bool(const std::string&)> test, cons
 Schema<std::int64_t> literal(std::int64_t value);
 Schema<std::string> literal(const std::string& value);
 
+namespace detail {
+struct EnumOps {
+  void (*store)(void* value, std::int64_t n);
+  std::int64_t (*load)(const void* value);
+};
+template <class E>
+inline constexpr EnumOps kEnumOps = {
+    [](void* v, std::int64_t n) { *static_cast<E*>(v) = static_cast<E>(n); },
+    [](const void* v) { return static_cast<std::int64_t>(*static_cast<const E*>(v)); }};
+NodePtr wordsNode(std::vector<std::string> words, std::vector<std::int64_t> values, const EnumOps& ops);
+}  // namespace detail
+
 // One of the listed words, read as the matching value.
 template <class E>
 Schema<E> oneOfWords(std::vector<std::pair<std::string, E>> words) {
-  auto shared = std::make_shared<const std::vector<std::pair<std::string, E>>>(std::move(words));
-  std::string list;
-  for (const auto& [word, _] : *shared) list += (list.empty() ? "" : ", ") + word;
-  return Schema<E>(
-      [shared, list](const Json& v, Context& c) -> std::optional<E> {
-        if (v.is_string()) {
-          const auto& s = v.get_ref<const std::string&>();
-          for (const auto& [word, value] : *shared)
-            if (word == s) return value;
-        }
-        c.report("invalid_value", "expected one of " + list);
-        return std::nullopt;
-      },
-      [shared](const E& e) -> Json {
-        for (const auto& [word, value] : *shared)
-          if (value == e) return word;
-        return nullptr;
-      });
+  static_assert(std::is_enum_v<E>, "words are read as the values of an enumeration");
+  std::vector<std::string> names;
+  std::vector<std::int64_t> values;
+  names.reserve(words.size());
+  values.reserve(words.size());
+  for (auto& [word, value] : words) {
+    names.push_back(std::move(word));
+    values.push_back(static_cast<std::int64_t>(value));
+  }
+  return Schema<E>(detail::wordsNode(std::move(names), std::move(values), detail::kEnumOps<E>));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Containers
-
-template <class T>
-Schema<std::vector<T>> arrayOf(Schema<T> item, std::size_t least = 0, std::size_t greatest = SIZE_MAX) {
-  return Schema<std::vector<T>>(
-      [item, least, greatest](const Json& v, Context& c) -> std::optional<std::vector<T>> {
-        if (!v.is_array()) {
-          c.report("invalid_type", "expected an array, got " + describeType(v));
-          return std::nullopt;
-        }
-        bool ok = true;
-        if (v.size() < least) {
-          c.report("too_small", "expected at least " + std::to_string(least) + " items");
-          ok = false;
-        }
-        if (v.size() > greatest) {
-          c.report("too_big", "expected at most " + std::to_string(greatest) + " items");
-          ok = false;
-        }
-        std::vector<T> out;
-        out.reserve(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) {
-          auto scope = c.enter(i);
-          auto r = item.read(v[i], c);
-          if (r) out.push_back(std::move(*r));
-          else ok = false;
-        }
-        if (!ok) return std::nullopt;
-        return out;
-      },
-      [item](const std::vector<T>& values) {
-        Json out = Json::array();
-        for (const auto& x : values) out.push_back(item.write(x));
-        return out;
-      });
-}
-
-// An array of exactly N items of one kind (the vectors).
-template <class T, std::size_t N>
-Schema<std::array<T, N>> tupleOf(Schema<T> item) {
-  return Schema<std::array<T, N>>(
-      [item](const Json& v, Context& c) -> std::optional<std::array<T, N>> {
-        if (!v.is_array()) {
-          c.report("invalid_type", "expected an array of " + std::to_string(N) + ", got " + describeType(v));
-          return std::nullopt;
-        }
-        if (v.size() != N) {
-          c.report(v.size() < N ? "too_small" : "too_big", "expected exactly " + std::to_string(N) + " items");
-          return std::nullopt;
-        }
-        std::array<T, N> out{};
-        bool ok = true;
-        for (std::size_t i = 0; i < N; ++i) {
-          auto scope = c.enter(i);
-          auto r = item.read(v[i], c);
-          if (r) out[i] = std::move(*r);
-          else ok = false;
-        }
-        if (!ok) return std::nullopt;
-        return out;
-      },
-      [item](const std::array<T, N>& values) {
-        Json out = Json::array();
-        for (const auto& x : values) out.push_back(item.write(x));
-        return out;
-      });
-}
 
 // An object read as a map. Key order is kept: it carries meaning in several descriptions.
 template <class V>
@@ -269,6 +287,9 @@ class OrderedMap {
   }
   bool contains(const std::string& key) const { return find(key) != nullptr; }
   void push(std::string key, V value) { entries_.emplace_back(std::move(key), std::move(value)); }
+  // A new last entry holding a fresh value, to be filled in place.
+  V& append(std::string key) { return entries_.emplace_back(std::move(key), V{}).second; }
+  const Entry& entryAt(std::size_t i) const { return entries_[i]; }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }
@@ -289,175 +310,205 @@ KeyRule localeTagKey();
 KeyRule colourNameKey();
 
 namespace detail {
-// The members of an object in file order, each read with `value`: those `keep` turns away are
-// dropped unread, and a kept key that breaks `key` is reported at its path.
+struct VectorOps {
+  void (*resize)(void* list, std::size_t n);
+  std::size_t (*size)(const void* list);
+  void* (*at)(void* list, std::size_t i);
+  const void* (*atConst)(const void* list, std::size_t i);
+};
+template <class T>
+inline constexpr VectorOps kVectorOps = {
+    [](void* l, std::size_t n) { static_cast<std::vector<T>*>(l)->resize(n); },
+    [](const void* l) { return static_cast<const std::vector<T>*>(l)->size(); },
+    [](void* l, std::size_t i) -> void* { return &(*static_cast<std::vector<T>*>(l))[i]; },
+    [](const void* l, std::size_t i) -> const void* { return &(*static_cast<const std::vector<T>*>(l))[i]; }};
+
+struct MapOps {
+  void* (*append)(void* map, const std::string& key);
+  std::size_t (*size)(const void* map);
+  const std::string& (*keyAt)(const void* map, std::size_t i);
+  const void* (*valueAt)(const void* map, std::size_t i);
+};
 template <class V>
-Schema<OrderedMap<V>> membersOf(std::function<bool(const std::string&)> keep, std::optional<KeyRule> key,
-                                Schema<V> value) {
-  return Schema<OrderedMap<V>>(
-      [keep, key, value](const Json& v, Context& c) -> std::optional<OrderedMap<V>> {
-        if (!v.is_object()) {
-          c.report("invalid_type", "expected an object, got " + describeType(v));
-          return std::nullopt;
-        }
-        OrderedMap<V> out;
-        bool ok = true;
-        for (const auto& [k, item] : v.items()) {
-          if (!keep(k)) continue;
-          auto scope = c.enter(k);
-          if (key && !key->test(k)) {
-            c.report("invalid_key", "expected a key that is " + key->what);
-            ok = false;
-            continue;
-          }
-          auto r = value.read(item, c);
-          if (r) out.push(k, std::move(*r));
-          else ok = false;
-        }
-        if (!ok) return std::nullopt;
-        return out;
-      },
-      [value](const OrderedMap<V>& m) {
-        Json out = Json::object();
-        for (const auto& [k, x] : m) out[k] = value.write(x);
-        return out;
-      });
-}
+inline constexpr MapOps kMapOps = {
+    [](void* m, const std::string& key) -> void* { return &static_cast<OrderedMap<V>*>(m)->append(key); },
+    [](const void* m) { return static_cast<const OrderedMap<V>*>(m)->size(); },
+    [](const void* m, std::size_t i) -> const std::string& {
+      return static_cast<const OrderedMap<V>*>(m)->entryAt(i).first;
+    },
+    [](const void* m, std::size_t i) -> const void* { return &static_cast<const OrderedMap<V>*>(m)->entryAt(i).second; }};
+
+NodePtr arrayNode(NodePtr item, const VectorOps& ops, std::size_t least, std::size_t greatest);
+// `count` items laid out `stride` bytes apart, as in a std::array.
+NodePtr tupleNode(NodePtr item, std::size_t count, std::size_t stride);
+// The members of an object in file order, each read with `value`: with `listed`, keys not in it
+// are dropped unread; a kept key that breaks `key` is reported at its path.
+NodePtr membersNode(std::shared_ptr<const std::vector<std::string>> listed, std::optional<KeyRule> key,
+                    NodePtr value, const MapOps& ops);
+NodePtr fixedKeysNode(std::vector<const char*> keys, NodePtr value, std::size_t stride);
 }  // namespace detail
+
+template <class T>
+Schema<std::vector<T>> arrayOf(Schema<T> item, std::size_t least = 0, std::size_t greatest = SIZE_MAX) {
+  static_assert(!std::is_same_v<T, bool>, "items are read in place, which a vector of bool does not allow");
+  return Schema<std::vector<T>>(detail::arrayNode(item.node(), detail::kVectorOps<T>, least, greatest));
+}
+
+// An array of exactly N items of one kind (the vectors).
+template <class T, std::size_t N>
+Schema<std::array<T, N>> tupleOf(Schema<T> item) {
+  static_assert(sizeof(std::array<T, N>) == N * sizeof(T));
+  return Schema<std::array<T, N>>(detail::tupleNode(item.node(), N, sizeof(T)));
+}
 
 template <class V>
 Schema<OrderedMap<V>> mapOf(KeyRule key, Schema<V> value) {
-  return detail::membersOf<V>([](const std::string&) { return true; }, std::move(key), std::move(value));
+  return Schema<OrderedMap<V>>(detail::membersNode(nullptr, std::move(key), value.node(), detail::kMapOps<V>));
 }
 
 // An object whose keys are exactly the listed ones, all required, read in list order.
 template <class V, std::size_t N>
 Schema<std::array<V, N>> fixedKeys(std::array<const char*, N> keys, Schema<V> value) {
+  static_assert(sizeof(std::array<V, N>) == N * sizeof(V));
   return Schema<std::array<V, N>>(
-      [keys, value](const Json& v, Context& c) -> std::optional<std::array<V, N>> {
-        if (!v.is_object()) {
-          c.report("invalid_type", "expected an object, got " + describeType(v));
-          return std::nullopt;
-        }
-        std::array<V, N> out{};
-        bool ok = true;
-        for (std::size_t i = 0; i < N; ++i) {
-          auto scope = c.enter(std::string(keys[i]));
-          auto it = v.find(keys[i]);
-          if (it == v.end()) {
-            c.report("missing", "required field is missing");
-            ok = false;
-            continue;
-          }
-          auto r = value.read(*it, c);
-          if (r) out[i] = std::move(*r);
-          else ok = false;
-        }
-        if (!ok) return std::nullopt;
-        return out;
-      },
-      [keys, value](const std::array<V, N>& values) {
-        Json out = Json::object();
-        for (std::size_t i = 0; i < N; ++i) out[keys[i]] = value.write(values[i]);
-        return out;
-      });
+      detail::fixedKeysNode(std::vector<const char*>(keys.begin(), keys.end()), value.node(), sizeof(V)));
 }
 
 // An object that may hold any of the listed keys; other keys are dropped. Read in file order.
 template <class V>
 Schema<OrderedMap<V>> partialKeys(std::vector<std::string> keys, Schema<V> value) {
-  auto listed = std::make_shared<const std::vector<std::string>>(std::move(keys));
-  return detail::membersOf<V>(
-      [listed](const std::string& k) { return std::find(listed->begin(), listed->end(), k) != listed->end(); },
-      std::nullopt, std::move(value));
+  return Schema<OrderedMap<V>>(
+      detail::membersNode(std::make_shared<const std::vector<std::string>>(std::move(keys)), std::nullopt,
+                          value.node(), detail::kMapOps<V>));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Combinators
 
-// The same JSON shape read as another type.
-template <class U, class T>
-Schema<U> transform(Schema<T> inner, std::function<U(T)> to, std::function<T(const U&)> from) {
-  return Schema<U>(
-      [inner, to](const Json& v, Context& c) -> std::optional<U> {
-        auto r = inner.read(v, c);
-        if (!r) return std::nullopt;
-        return to(std::move(*r));
-      },
-      [inner, from](const U& u) { return inner.write(from(u)); });
+namespace detail {
+template <class U, class T, class To, class From>
+class TransformNode final : public Node {
+ public:
+  TransformNode(NodePtr inner, To to, From from) : inner_(std::move(inner)), to_(std::move(to)), from_(std::move(from)) {}
+  bool read(const Json& v, Context& c, void* out) const override {
+    T value{};
+    if (!inner_->read(v, c, &value)) return false;
+    *static_cast<U*>(out) = to_(std::move(value));
+    return true;
+  }
+  Json write(const void* in) const override {
+    const T value = from_(*static_cast<const U*>(in));
+    return inner_->write(&value);
+  }
+
+ private:
+  NodePtr inner_;
+  To to_;
+  From from_;
+};
+
+NodePtr refineNode(NodePtr inner, CheckPtr check);
+}  // namespace detail
+
+// The same JSON shape read as another type: `to` turns a T into a U, `from` a U back into a T.
+template <class U, class T, class To, class From>
+Schema<U> transform(Schema<T> inner, To to, From from) {
+  return Schema<U>(std::make_shared<const detail::TransformNode<U, T, To, From>>(inner.node(), std::move(to),
+                                                                                 std::move(from)));
 }
 
 // A rule over a whole value that passed its shape; `check` reports through the context, at the
 // value's path or below it.
-template <class T>
-Schema<T> refine(Schema<T> inner, std::function<void(const T&, Context&)> check) {
-  return Schema<T>(
-      [inner, check](const Json& v, Context& c) -> std::optional<T> {
-        auto r = inner.read(v, c);
-        if (!r) return std::nullopt;
-        const auto before = c.issueCount();
-        check(*r, c);
-        if (c.issueCount() != before) return std::nullopt;
-        return r;
-      },
-      [inner](const T& t) { return inner.write(t); });
+template <class T, class F>
+Schema<T> refine(Schema<T> inner, F check) {
+  return Schema<T>(detail::refineNode(inner.node(), detail::checkOf<T>(std::move(check))));
 }
 
-template <class Tuple, class V, std::size_t... I>
-Json writeAlternative(const Tuple& shapes, const V& value, std::index_sequence<I...>) {
-  Json out;
-  ((value.index() == I ? (out = std::get<I>(shapes).write(std::get<I>(value)), 0) : 0), ...);
-  return out;
-}
+namespace detail {
+template <class... Ts>
+class FirstOfNode final : public Node {
+  using V = std::variant<Ts...>;
+
+ public:
+  FirstOfNode(std::string what, std::array<NodePtr, sizeof...(Ts)> shapes)
+      : what_(std::move(what)), shapes_(std::move(shapes)) {}
+
+  bool read(const Json& v, Context& c, void* out) const override {
+    bool found = false;
+    std::string firstMessages;
+    // By position, so that shapes of the same type stay apart in the variant.
+    auto attempt = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+      if (found) return;
+      Context trial = c.trial();
+      std::variant_alternative_t<I, V> value{};
+      if (shapes_[I]->read(v, trial, &value) && trial.issueCount() == 0) {
+        static_cast<V*>(out)->template emplace<I>(std::move(value));
+        found = true;
+        return;
+      }
+      auto issues = trial.takeIssues();
+      if (!issues.empty()) firstMessages += (firstMessages.empty() ? "" : "; ") + issues.front().message;
+    };
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (attempt(std::integral_constant<std::size_t, I>{}), ...);
+    }(std::index_sequence_for<Ts...>{});
+    if (!found) c.report("invalid_union", "expected " + what_ + " (" + firstMessages + ")");
+    return found;
+  }
+  Json write(const void* in) const override {
+    const V& value = *static_cast<const V*>(in);
+    return shapes_[value.index()]->write(std::visit([](const auto& x) -> const void* { return &x; }, value));
+  }
+
+ private:
+  std::string what_;
+  std::array<NodePtr, sizeof...(Ts)> shapes_;
+};
+}  // namespace detail
 
 // Several shapes, read as a variant: the first that the value passes wins, having dropped its
 // own unknown fields, so a value that fits two shapes is read as the earlier one.
 template <class... Ts>
 Schema<std::variant<Ts...>> firstOf(std::string what, Schema<Ts>... shapes) {
-  using V = std::variant<Ts...>;
-  auto all = std::make_shared<const std::tuple<Schema<Ts>...>>(std::move(shapes)...);
-  return Schema<V>(
-      [all, what](const Json& v, Context& c) -> std::optional<V> {
-        std::optional<V> found;
-        std::string firstMessages;
-        // By position, so that shapes of the same type stay apart in the variant.
-        auto attempt = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-          if (found) return;
-          Context trial = c.trial();
-          auto r = std::get<I>(*all).read(v, trial);
-          if (r && trial.issueCount() == 0) {
-            found.emplace(std::in_place_index<I>, std::move(*r));
-            return;
-          }
-          auto issues = trial.takeIssues();
-          if (!issues.empty()) firstMessages += (firstMessages.empty() ? "" : "; ") + issues.front().message;
-        };
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-          (attempt(std::integral_constant<std::size_t, I>{}), ...);
-        }(std::index_sequence_for<Ts...>{});
-        if (!found) c.report("invalid_union", "expected " + what + " (" + firstMessages + ")");
-        return found;
-      },
-      [all](const V& value) {
-        return writeAlternative(*all, value, std::index_sequence_for<Ts...>{});
-      });
+  return Schema<std::variant<Ts...>>(std::make_shared<const detail::FirstOfNode<Ts...>>(
+      std::move(what), std::array<detail::NodePtr, sizeof...(Ts)>{shapes.node()...}));
 }
 
+namespace detail {
+class RecursiveSlot;
+struct Recursion {
+  NodePtr handle;  // refers to the slot weakly, so the finished schema does not own itself
+  std::shared_ptr<RecursiveSlot> slot;
+};
+Recursion beginRecursion();
+NodePtr finishRecursion(const std::shared_ptr<RecursiveSlot>& slot, NodePtr defined);
+}  // namespace detail
+
 // A shape that contains itself: `define` receives a handle to the schema being defined.
-template <class T>
-Schema<T> recursive(const std::function<Schema<T>(const Schema<T>&)>& define) {
-  auto slot = std::make_shared<std::optional<Schema<T>>>();
-  // The handle refers to the slot weakly so the finished schema does not own itself.
-  std::weak_ptr<std::optional<Schema<T>>> weak = slot;
-  Schema<T> handle([weak](const Json& v, Context& c) { return (*weak.lock())->read(v, c); },
-                   [weak](const T& t) { return (*weak.lock())->write(t); });
-  slot->emplace(define(handle));
-  return Schema<T>([slot](const Json& v, Context& c) { return (*slot)->read(v, c); },
-                   [slot](const T& t) { return (*slot)->write(t); });
+template <class T, class Define>
+Schema<T> recursive(const Define& define) {
+  auto r = detail::beginRecursion();
+  const Schema<T> defined = define(Schema<T>(r.handle));
+  return Schema<T>(detail::finishRecursion(r.slot, defined.node()));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Objects
+
+namespace detail {
+enum class Presence { required, defaulted, optional };
+struct Field {
+  const char* name;
+  std::size_t offset;  // of the member within the record
+  NodePtr node;
+  Presence presence;
+  std::shared_ptr<const void> fallback;  // defaulted fields: the value taken when absent
+  const ValueOps* ops;
+};
+void addField(std::vector<Field>& fields, const char* name, std::size_t offset, const NodePtr& node, Presence presence,
+              std::shared_ptr<const void> fallback, const ValueOps& ops);
+NodePtr objectNode(std::vector<Field> fields, std::vector<CheckPtr> rules);
+}  // namespace detail
 
 template <class R>
 class ObjectSchema {
@@ -465,99 +516,49 @@ class ObjectSchema {
   // A field that must be present.
   template <class F>
   ObjectSchema& field(const char* name, F R::*member, Schema<F> schema) {
-    fields_.push_back(make(name, member, schema, Presence::required, std::optional<F>()));
+    detail::addField(fields_, name, offsetOf(member), schema.node(), detail::Presence::required, nullptr,
+                     detail::kValueOps<F>);
     return *this;
   }
   // A field that takes `fallback` when absent; a present value, even null, must pass.
   template <class F>
   ObjectSchema& field(const char* name, F R::*member, Schema<F> schema, F fallback) {
-    fields_.push_back(make(name, member, schema, Presence::defaulted, std::optional<F>(std::move(fallback))));
+    detail::addField(fields_, name, offsetOf(member), schema.node(), detail::Presence::defaulted,
+                     std::make_shared<const F>(std::move(fallback)), detail::kValueOps<F>);
     return *this;
   }
   // A field that may be absent.
   template <class F>
   ObjectSchema& optional(const char* name, std::optional<F> R::*member, Schema<F> schema) {
-    fields_.push_back(Field{
-        name,
-        [name, member, schema](const Json& obj, R& out, Context& c) {
-          auto it = obj.find(name);
-          if (it == obj.end()) return true;
-          auto scope = c.enter(std::string(name));
-          auto r = schema.read(*it, c);
-          if (!r) return false;
-          out.*member = std::move(*r);
-          return true;
-        },
-        [name, member, schema](const R& in, Json& obj) {
-          if (in.*member) obj[name] = schema.write(*(in.*member));
-        }});
+    detail::addField(fields_, name, offsetOf(member), schema.node(), detail::Presence::optional, nullptr,
+                     detail::kValueOps<F>);
     return *this;
   }
   // A rule over the whole record, run once every field has passed.
-  ObjectSchema& rule(std::function<void(const R&, Context&)> check) {
-    rules_.push_back(std::move(check));
+  template <class F>
+  ObjectSchema& rule(F check) {
+    rules_.push_back(detail::checkOf<R>(std::move(check)));
     return *this;
   }
 
-  Schema<R> build() const {
-    auto fields = std::make_shared<const std::vector<Field>>(fields_);
-    auto rules = std::make_shared<const std::vector<std::function<void(const R&, Context&)>>>(rules_);
-    return Schema<R>(
-        [fields, rules](const Json& v, Context& c) -> std::optional<R> {
-          if (!v.is_object()) {
-            c.report("invalid_type", "expected an object, got " + describeType(v));
-            return std::nullopt;
-          }
-          R out{};
-          bool ok = true;
-          for (const auto& f : *fields) ok = f.read(v, out, c) && ok;
-          if (!ok) return std::nullopt;
-          const auto before = c.issueCount();
-          for (const auto& r : *rules) r(out, c);
-          if (c.issueCount() != before) return std::nullopt;
-          return out;
-        },
-        [fields](const R& in) {
-          Json out = Json::object();
-          for (const auto& f : *fields) f.write(in, out);
-          return out;
-        });
-  }
+  Schema<R> build() const { return Schema<R>(detail::objectNode(fields_, rules_)); }
   operator Schema<R>() const { return build(); }  // NOLINT: reads naturally at use sites
 
  private:
-  enum class Presence { required, defaulted };
-  struct Field {
-    const char* name;
-    std::function<bool(const Json&, R&, Context&)> read;
-    std::function<void(const R&, Json&)> write;
-  };
-
-  template <class F>
-  static Field make(const char* name, F R::*member, Schema<F> schema, Presence presence, std::optional<F> fallback) {
-    return Field{
-        name,
-        [name, member, schema, presence, fallback](const Json& obj, R& out, Context& c) {
-          auto scope = c.enter(std::string(name));
-          auto it = obj.find(name);
-          if (it == obj.end()) {
-            if (presence == Presence::defaulted) {
-              out.*member = *fallback;
-              return true;
-            }
-            c.report("missing", "required field is missing");
-            return false;
-          }
-          auto r = schema.read(*it, c);
-          if (!r) return false;
-          out.*member = std::move(*r);
-          return true;
-        },
-        [name, member, schema](const R& in, Json& obj) { obj[name] = schema.write(in.*member); }};
+  // Measured on one record of the kind, made once for the purpose.
+  template <class M>
+  static std::size_t offsetOf(M R::*member) {
+    const R& record = probe();
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(&(record.*member)) -
+                                    reinterpret_cast<std::uintptr_t>(&record));
+  }
+  static const R& probe() {
+    static const R record{};
+    return record;
   }
 
-  std::vector<Field> fields_;
-  std::vector<std::function<void(const R&, Context&)>> rules_;
+  std::vector<detail::Field> fields_;
+  std::vector<detail::CheckPtr> rules_;
 };
 
 template <class R>

@@ -167,6 +167,28 @@ TEST(Schema, RecursiveShapesNestToAnyDepth) {
   EXPECT_EQ(pathOf(r.issues[0]).dump(), R"(["children",0,"children",0,"label"])");
 }
 
+// Fields are read in place; what a record starts with must not show through what was read.
+struct Seeded {
+  OrderedMap<double> weights{{"seed", 1}};
+  Inner inner{0.25};
+  std::optional<Inner> extra = Inner{0.5};
+};
+
+TEST(Schema, ReadFieldsReplaceTheRecordsOwnStartingValues) {
+  const auto seeded = object<Seeded>()
+                          .field("weights", &Seeded::weights, mapOf(anyKey(), number()))
+                          .field("inner", &Seeded::inner, object<Inner>().build())
+                          .optional("extra", &Seeded::extra, object<Inner>().build())
+                          .build();
+  const auto r = check(seeded, Json::parse(R"({"weights":{"a":2},"inner":{},"extra":{}})"));
+  ASSERT_TRUE(r.ok()) << issuesText(r.issues);
+  EXPECT_EQ(r.value->weights, (OrderedMap<double>{{"a", 2}}));
+  EXPECT_EQ(r.value->inner.x, 0);
+  EXPECT_EQ(r.value->extra->x, 0);
+  // An absent optional field keeps nothing read, and the record's own value stays.
+  EXPECT_EQ(check(seeded, Json::parse(R"({"weights":{},"inner":{}})")).value->extra->x, 0.5);
+}
+
 TEST(Schema, NumbersMustBeFiniteAndIntegersExact) {
   EXPECT_FALSE(check(number(), Json(std::numeric_limits<double>::infinity())).ok());
   EXPECT_TRUE(check(integer(), Json::parse("9007199254740992")).ok());

@@ -145,29 +145,32 @@ int compareVersions(std::string_view a, std::string_view b) {
 namespace types {
 using namespace schema;
 
+// The tests are passed as plain function pointers (the unary +), so that every text kind shares
+// one wrapper.
+
 Schema<std::string> identifier() {
-  return textWhere([](const std::string& s) { return isIdentifier(s); }, "an identifier (lower-case letters, digits, hyphens)");
+  return textWhere(+[](const std::string& s) { return isIdentifier(s); }, "an identifier (lower-case letters, digits, hyphens)");
 }
 Schema<std::string> colourName() {
-  return textWhere([](const std::string& s) { return isColourName(s); }, "a colour name (camel case)");
+  return textWhere(+[](const std::string& s) { return isColourName(s); }, "a colour name (camel case)");
 }
 Schema<std::string> hexColour() {
-  return textWhere([](const std::string& s) { return isHexColour(s); }, "a hex colour such as #a0b1c2");
+  return textWhere(+[](const std::string& s) { return isHexColour(s); }, "a hex colour such as #a0b1c2");
 }
 Schema<std::string> localeTag() {
-  return textWhere([](const std::string& s) { return isLocaleTag(s); }, "a locale tag such as en-US");
+  return textWhere(+[](const std::string& s) { return isLocaleTag(s); }, "a locale tag such as en-US");
 }
 Schema<std::string> version() {
-  return textWhere([](const std::string& s) { return isVersion(s); }, "a version such as 1.0.2");
+  return textWhere(+[](const std::string& s) { return isVersion(s); }, "a version such as 1.0.2");
 }
 Schema<std::string> bundlePath() {
-  return textWhere([](const std::string& s) { return isBundlePath(s); }, "a bundle path such as textures/t000.png");
+  return textWhere(+[](const std::string& s) { return isBundlePath(s); }, "a bundle path such as textures/t000.png");
 }
 Schema<std::string> sha256() {
-  return textWhere([](const std::string& s) { return isSha256(s); }, "64 lower-case hexadecimal digits");
+  return textWhere(+[](const std::string& s) { return isSha256(s); }, "64 lower-case hexadecimal digits");
 }
 Schema<std::string> timestamp() {
-  return textWhere([](const std::string& s) { return parseTimestamp(s).has_value(); },
+  return textWhere(+[](const std::string& s) { return parseTimestamp(s).has_value(); },
                    "a UTC timestamp such as 2026-01-31T12:00:00.000Z");
 }
 Schema<Vec2> vec2() { return tupleOf<double, 2>(number()); }
@@ -219,12 +222,12 @@ Schema<DayStage> dayStage() {
 
 namespace nook::schema {
 KeyRule identifierKey() {
-  return {[](const std::string& s) { return isIdentifier(s); }, "an identifier"};
+  return {+[](const std::string& s) { return isIdentifier(s); }, "an identifier"};
 }
 KeyRule localeTagKey() {
-  return {[](const std::string& s) { return isLocaleTag(s); }, "a locale tag"};
+  return {+[](const std::string& s) { return isLocaleTag(s); }, "a locale tag"};
 }
 KeyRule colourNameKey() {
-  return {[](const std::string& s) { return isColourName(s); }, "a colour name"};
+  return {+[](const std::string& s) { return isColourName(s); }, "a colour name"};
 }
 }  // namespace nook::schema
