@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createMusicPlayer } from './music';
+import { createMusicPlayer, MUSIC_REOPEN_TRIES } from './music';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -54,5 +54,26 @@ describe('music player', () => {
     expect(downloaded.src).toBe(made[0]);
     loaded.dispose();
     expect(revoked).toHaveBeenCalledWith(made[0]);
+  });
+
+  it('opens a track the media stack refuses again, then streams it from its address', async () => {
+    const revoked = vi.spyOn(URL, 'revokeObjectURL');
+    const audio = vi.spyOn(document, 'createElement');
+    // Bytes no decoder takes: every opening of the in-memory copy fails.
+    const player = createMusicPlayer('/refused.ogg', {
+      window,
+      document,
+      fetch: async () => new Response(new Blob([new Uint8Array(256)])),
+      reopenWaitMs: 5,
+    });
+    const element = audio.mock.results[0]!.value as HTMLAudioElement;
+    const opened: string[] = [];
+    element.addEventListener('loadstart', () => opened.push(element.src));
+    await expect.poll(() => element.src, { timeout: 10000 }).toMatch(/\/refused\.ogg$/);
+    const blobs = opened.filter((src) => src.startsWith('blob:'));
+    expect(blobs).toHaveLength(1 + MUSIC_REOPEN_TRIES);
+    expect(new Set(blobs).size).toBe(1);
+    expect(revoked).toHaveBeenCalledWith(blobs[0]);
+    player.dispose();
   });
 });

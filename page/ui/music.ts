@@ -8,6 +8,14 @@
 /** Time constant of the gain's approach to a new volume, seconds. */
 export const MUSIC_GLIDE_S = 0.08;
 
+/**
+ * How often the in-memory track is opened again after the media stack refused it, and the wait
+ * before the first try (doubled each time). WebKitGTK's media stack now and then fails to read a
+ * blob on a busy machine although the same bytes play on the next try.
+ */
+export const MUSIC_REOPEN_TRIES = 3;
+export const MUSIC_REOPEN_WAIT_MS = 400;
+
 export interface MusicPlayer {
   /** Volume 0 to 1; the gain follows its square, so half volume is a quarter of the amplitude. */
   setVolume(volume: number): void;
@@ -27,6 +35,8 @@ export interface MusicEnvironment {
   window: Window;
   document: Document;
   fetch: typeof fetch;
+  /** The wait before the first reopening of a refused track; tests shorten it. */
+  reopenWaitMs?: number;
 }
 
 export function createMusicPlayer(
@@ -42,6 +52,8 @@ export function createMusicPlayer(
   let unlocked = false;
   let disposed = false;
   let objectUrl: string | null = null;
+  let reopened = 0;
+  let reopenTimer: ReturnType<typeof setTimeout> | undefined;
   const download = new AbortController();
 
   // Mixes with other sound and follows the device's silent switch where the browser knows this.
@@ -105,6 +117,28 @@ export function createMusicPlayer(
     update();
   }
 
+  // The track in memory that the element could not open is opened again a few times; after that
+  // the element streams it from its address, as after a failed download.
+  function refused(): void {
+    if (disposed || !objectUrl || !element.src.startsWith('blob:')) return;
+    if (reopened >= MUSIC_REOPEN_TRIES) {
+      URL.revokeObjectURL(objectUrl);
+      objectUrl = null;
+      element.src = track;
+      update();
+      return;
+    }
+    const wait = (env.reopenWaitMs ?? MUSIC_REOPEN_WAIT_MS) * 2 ** reopened;
+    reopened += 1;
+    reopenTimer = setTimeout(() => {
+      if (disposed || !objectUrl) return;
+      element.src = objectUrl;
+      element.load();
+      update();
+    }, wait);
+  }
+  element.addEventListener('error', refused);
+
   // Capture, so that a control that stops the event still counts as the gesture.
   win.addEventListener('pointerdown', unlock, true);
   win.addEventListener('keydown', unlock, true);
@@ -123,6 +157,8 @@ export function createMusicPlayer(
     dispose() {
       disposed = true;
       download.abort();
+      clearTimeout(reopenTimer);
+      element.removeEventListener('error', refused);
       element.pause();
       win.removeEventListener('pointerdown', unlock, true);
       win.removeEventListener('keydown', unlock, true);

@@ -173,12 +173,14 @@
 
   // The track comes through the shell's file table into memory, and a key press starts it.
   // Each step is awaited as the element's events rather than polled for a while; an element that
-  // fails ends the wait at once, and the check reports its error code (4: the media stack refused
-  // the source).
+  // has failed for good ends the wait at once, and the check reports its error code (4: the media
+  // stack refused the source).
   async function music() {
     post({ waiting: 'the music element' });
     await audioElement;
-    const failed = () => audio.error !== null;
+    // The page opens a refused in-memory track again a few times before it streams the track from
+    // its address, so only an error after that is final.
+    const failed = () => audio.error !== null && !audio.src.startsWith('blob:');
     const state = () => ({ paused: audio.paused, time: audio.currentTime, error: audio.error?.code ?? null,
       ready: audio.readyState, network: audio.networkState });
     // The page sets the address once: the track in memory, or its address when fetching failed.
