@@ -31,6 +31,7 @@ struct Scene::Node {
   int layerCount = 1;
   float density = 1;
   bool foliage = false;
+  bool closed = false;  // ellipsoids: closed and convex, so their far halves never show
   float swayOn = 0, swayBase = 0, swayAmount = 0;
   Vec3 boxMin{}, boxMax{};  // model space
   std::size_t batch = 0, firstIndex = 0, indexCount = 0;  // where its triangles are drawn from
@@ -243,6 +244,13 @@ void Scene::buildNodes(const RoomObject& object, bool inWorld, const Mat4& headi
     node.castsSun = part.shadow == ShadowCast::sun || part.shadow == ShadowCast::both;
     if (const auto* e = std::get_if<EllipsoidsShape>(&part.shape)) {
       node.foliage = e->foliage;
+      // A texture could leave holes to see the far half through; colours cover every pixel.
+      auto coloured = [](const Layers& layers) {
+        return std::all_of(layers.begin(), layers.end(),
+                           [](const FaceLayer& l) { return l.kind != FaceLayer::Kind::texture; });
+      };
+      node.closed = coloured(part.face.layers);
+      for (const auto& [_, layers] : part.face.variants) node.closed = node.closed && coloured(layers);
       if (e->sway) node.swayOn = 1, node.swayBase = float(-e->sway->base), node.swayAmount = float(e->sway->amount);
     }
     meshData_.push_back(buildPart(part));
@@ -281,9 +289,10 @@ void Scene::groupBatches() {
     item.alone = node.prop || !node.part->face.variants.empty() || (box && box->dial) ||
                  (!node.world && turned.count(node.name));
     char settings[160];
-    std::snprintf(settings, sizeof settings, "|%d|%d|%d|%d|%d|%d|%d|%d|%a|%a|%a", node.world ? 1 : 0, node.layers[0],
-                  node.layers[1], node.layers[2], node.layerCount, node.castsLamp ? 1 : 0, node.castsSun ? 1 : 0,
-                  node.foliage ? 1 : 0, double(node.swayOn), double(node.swayBase), double(node.swayAmount));
+    std::snprintf(settings, sizeof settings, "|%d|%d|%d|%d|%d|%d|%d|%d|%d|%a|%a|%a", node.world ? 1 : 0,
+                  node.layers[0], node.layers[1], node.layers[2], node.layerCount, node.castsLamp ? 1 : 0,
+                  node.castsSun ? 1 : 0, node.foliage ? 1 : 0, node.closed ? 1 : 0, double(node.swayOn),
+                  double(node.swayBase), double(node.swayAmount));
     item.key = settings;
     items.push_back(std::move(item));
   }
@@ -304,6 +313,7 @@ void Scene::prepareCulling() {
     box.world = part.world;
     box.swayReach = std::max(box.swayReach, part.swayReach);
   }
+  batchBoxes_ = batchBoxes;
   culling_ = ViewCulling(std::move(batchBoxes), std::move(partBoxes), openingsOf(room_));
   partDrawn_.assign(nodes_.size(), 1);
 }
@@ -726,7 +736,10 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   int bound[3] = {-1, -1, -1};
   culling_.begin(projection_ * view_, {width, height}, length(shared_.wind));
   const auto& clip = culling_.worldClip();
-  bool clipped = false;
+  bool clipped = false, culling = false;
+  // The part builders' ellipsoids wind counter-clockwise seen from outside.
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
   framed_ = true;
   drawsLast_ = 0;
   for (std::size_t b = 0; b < batches_.size(); ++b) {
@@ -756,8 +769,15 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
     for (int i = 0; i < 3; ++i)
       if (bound[i] != node.layers[i]) g.textures[bound[i] = node.layers[i]].bind(i);
     last = &node;
+    const bool cull = cullsFarHalves(node);
+    if (cull != culling) {
+      culling = cull;
+      if (cull) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+    }
     drawBatchInView(b);
   }
+  if (culling) glDisable(GL_CULL_FACE);
   if (clipped) glDisable(GL_SCISSOR_TEST);
   if (catMesh_.shown() > 0) {
     g.cat.use();
@@ -766,6 +786,19 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   }
   drawParticles();
   drawSky();
+}
+
+// Whether a batch of closed parts can be drawn without the halves that face away: not when the
+// camera's near plane may reach into its box (the inside would show), grown by how far the wind
+// can carry its vertices.
+bool Scene::cullsFarHalves(const Node& node) const {
+  if (!node.closed) return false;
+  const auto& box = batchBoxes_[node.batch];
+  const Vec3 eye = transformPoint(node.inverseModel, cameraPosition_);
+  const double margin = nearReach_ + box.swayReach * length(shared_.wind) + 1;
+  for (int i = 0; i < 3; ++i)
+    if (eye[i] < box.lo[i] - margin || eye[i] > box.hi[i] + margin) return true;
+  return false;
 }
 
 // A batch in view draws the runs of its parts that are in view too (a street of trees where only

@@ -157,6 +157,7 @@ class Scene {
   void drawSunMap();
   void drawGbufferInto(GLuint framebuffer, int width, int height);
   void drawBatchInView(std::size_t b);
+  bool cullsFarHalves(const Node& node) const;
   void drawSky();
   void drawParticles();
   void uploadShared(gpu::Program& program);
@@ -181,6 +182,7 @@ class Scene {
   std::vector<std::vector<std::size_t>> batches_;  // node indices; the first gives the settings
   int propGroups_ = 0;
   ViewCulling culling_;
+  std::vector<ViewCulling::Bounds> batchBoxes_;  // model space, as the culling has them
   std::vector<char> partDrawn_;  // by node, in the last frame
   std::size_t drawsLast_ = 0;     // the parts' draws in the last frame
   bool framed_ = false;           // a frame was drawn

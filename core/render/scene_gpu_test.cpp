@@ -287,6 +287,25 @@ TEST_F(SceneGpu, WorldObjectsStandUnderTheHeadingAndAreNotPicked) {
   EXPECT_TRUE(scene.locate("house"));
 }
 
+// An ellipsoid part is drawn without the half that faces away, which never shows from outside;
+// from inside it (the viewer walked into a bush) that half is all there is, and it must show.
+TEST_F(SceneGpu, AnEllipsoidPartShowsFromOutsideAndFromInside) {
+  Rig rig(1.6, R"({"id":"room","parts":[)" + quad("wall", 60, 200) +
+                   R"(,{"shape":"ellipsoids","items":[{"center":[0,0,30],"radii":[12,12,12]}],
+                        "face":{"layers":[{"color":"box"}]}}]})");
+  rig.scene->setEnv(rig.env());
+  auto count = [&](int index) {
+    int n = 0;
+    for (const auto& [i, level] : rig.classify(rig.draw())) n += i == index;
+    return n;
+  };
+  const int outside = count(7);
+  EXPECT_GT(outside, 1000);
+  EXPECT_LT(outside, 160 * 144 / 2);
+  rig.scene->setView(Pose{{0, 30}, 0, 0, 0});
+  EXPECT_EQ(count(7), 160 * 144);
+}
+
 TEST_F(SceneGpu, MissingTexturesAndColoursFailTheBuild) {
   EXPECT_THROW(
       {
