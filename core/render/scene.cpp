@@ -49,6 +49,7 @@ struct Scene::Gpu {
   gpu::Target gbuffer, idMask, screen;
   gpu::MapTexture sunMap;
   std::array<gpu::MapTexture, 3> lampMaps;
+  std::array<bool, 3> lampMapDrawn{};  // the slot's full map is drawn and current
   gpu::MapPass mapPass{"shadow map"};
 };
 
@@ -377,7 +378,9 @@ void Scene::buildGpu() {
   g->idMask = gpu::Target("id mask", w, h);
   if (offscreen_) g->screen = gpu::Target("screen", w, h);
   g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, kSunShadowSize);
-  for (auto& cube : g->lampMaps) cube = gpu::MapTexture(gpu::MapTexture::Kind::cube, kLampShadowSize);
+  // A lamp's map is made when the lamp is on (drawLampMap); until then a one-texel cube holds
+  // its texture unit.
+  for (auto& cube : g->lampMaps) cube = gpu::MapTexture(gpu::MapTexture::Kind::cube, 1);
   // Maps hold "nothing near" until drawn, so an undrawn map shadows nothing.
   glClearColor(1, 1, 1, 1);
   for (auto& cube : g->lampMaps)
@@ -506,6 +509,7 @@ void Scene::setEnv(const Environment& env) {
   rebindFaces();
   ++version_;
   if (!lampMapsDrawn_) drawLampMaps();
+  else followLamps();
   updateSun();
 }
 
@@ -964,7 +968,36 @@ void Scene::drawLampMaps() {
   if (!gpu_) return;
   lampMapsDrawn_ = true;
   ++redraws_.lampMaps;
+  for (int i = 0; i < 3; ++i) {
+    if (slots_[i].on) drawLampMap(i);
+    else dropLampMap(i);
+  }
+  gpu_->mapPass.end();
+}
+
+// The lighting never samples the map of a lamp that is off, so only lit lamps hold one: a lamp
+// switched on has its map drawn now, one switched off gives its map up.
+void Scene::followLamps() {
+  if (!gpu_) return;
+  bool drew = false;
+  for (int i = 0; i < 3; ++i) {
+    if (slots_[i].on && !gpu_->lampMapDrawn[i]) drawLampMap(i), drew = true;
+    else if (!slots_[i].on && gpu_->lampMapDrawn[i]) dropLampMap(i);
+  }
+  if (drew) gpu_->mapPass.end();
+}
+
+void Scene::dropLampMap(int i) {
   auto& g = *gpu_;
+  g.lampMapDrawn[i] = false;
+  if (g.lampMaps[i].size() != 1) g.lampMaps[i] = gpu::MapTexture(gpu::MapTexture::Kind::cube, 1);
+}
+
+void Scene::drawLampMap(int i) {
+  auto& g = *gpu_;
+  if (g.lampMaps[i].size() != kLampShadowSize)
+    g.lampMaps[i] = gpu::MapTexture(gpu::MapTexture::Kind::cube, kLampShadowSize);
+  g.lampMapDrawn[i] = true;
   auto& p = g.lampDepth;
   p.use();
   p.uploaded = 0;  // its view and projection are its own
@@ -974,23 +1007,20 @@ void Scene::drawLampMaps() {
   const Mat4 projection = frustum(-kLampNear, kLampNear, -kLampNear, kLampNear, kLampNear, kLampShadowFar);
   gpu::set(p, U::projectionMatrix, projection);
   gpu::set(p, U::lampFar, float(kLampShadowFar));
-  for (int i = 0; i < 3; ++i) {
-    const Vec3 at = slots_[i].position;
-    gpu::set(p, U::lamp, at);
-    for (int f = 0; f < 6; ++f) {
-      g.mapPass.bind(g.lampMaps[i], f);
-      glClearColor(1, 1, 1, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      gpu::set(p, U::viewMatrix, inverse(lookAtTransform(at, at + kCubeFaces[f].dir, kCubeFaces[f].up)));
-      for (std::size_t b = 0; b < batches_.size(); ++b) {
-        const Node& node = nodes_[batches_[b].front()];
-        if (!node.visible || !node.castsLamp) continue;
-        gpu::set(p, U::modelMatrix, node.model);
-        g.meshes[b].draw();
-      }
+  const Vec3 at = slots_[i].position;
+  gpu::set(p, U::lamp, at);
+  for (int f = 0; f < 6; ++f) {
+    g.mapPass.bind(g.lampMaps[i], f);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gpu::set(p, U::viewMatrix, inverse(lookAtTransform(at, at + kCubeFaces[f].dir, kCubeFaces[f].up)));
+    for (std::size_t b = 0; b < batches_.size(); ++b) {
+      const Node& node = nodes_[batches_[b].front()];
+      if (!node.visible || !node.castsLamp) continue;
+      gpu::set(p, U::modelMatrix, node.model);
+      g.meshes[b].draw();
     }
   }
-  g.mapPass.end();
 }
 
 void Scene::drawSunMap() {

@@ -154,6 +154,9 @@ class Scene {
   void uploadLut();
   void updateSun();
   void drawLampMaps();
+  void followLamps();
+  void drawLampMap(int slot);
+  void dropLampMap(int slot);
   void drawSunMap();
   void drawGbufferInto(GLuint framebuffer, int width, int height);
   void drawBatchInView(std::size_t b);

@@ -187,6 +187,27 @@ TEST_F(SceneGpu, ALampCastsAShadow) {
   EXPECT_GT(darker, 50) << "floor pixels under the box are darker";
 }
 
+// Only a lit lamp holds a shadow map: one switched on later draws its map then, and the room
+// looks as it does when the lamp was on from the start; switched off again, as it never was.
+TEST_F(SceneGpu, ALampSwitchedOnLaterCastsTheSameShadow) {
+  const std::string objects = R"({"id":"floor","parts":[{"shape":"quad","origin":[-100,44,0],"u":[200,0,0],
+      "v":[0,0,200],"face":{"layers":[{"color":"floor"}]}}]},{"id":"box","parts":[{"shape":"rounded",
+      "center":[0,24,60],"size":[12,2,12],"radius":0,"shadow":"both","face":{"layers":[{"color":"box"}]}}]})";
+  const std::string lamps = R"("bulb":{"position":[0,0,60],"switch":"bulb","power":2,"reach":60},
+      "spare":{"position":[30,0,40],"switch":"spare","power":2,"reach":60})";
+  auto drawn = [&](std::vector<schema::OrderedMap<bool>> steps) {
+    Rig rig(0.8, objects, lamps);
+    rig.scene->setView(Pose{{0, 0}, 0, 0, -radians(45)});
+    for (auto& lights : steps) rig.scene->setEnv(rig.env(DayStage::day, std::move(lights)));
+    return rig.draw().rgba;
+  };
+  const auto on = drawn({{{"bulb", true}}}), off = drawn({{{"bulb", false}}});
+  ASSERT_NE(on, off);
+  EXPECT_EQ(drawn({{{"bulb", false}}, {{"bulb", true}}}), on);
+  EXPECT_EQ(drawn({{{"bulb", true}, {"spare", true}}, {{"bulb", true}}}), on);
+  EXPECT_EQ(drawn({{{"bulb", true}}, {{"bulb", false}}}), off);
+}
+
 TEST_F(SceneGpu, LeavesThinnedByTheSeasonCastNoSunShadow) {
   Palette palette = testPalette(0.8);
   for (auto& t : palette.times) t.sun.power = 2;
