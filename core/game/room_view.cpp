@@ -1,7 +1,7 @@
 #include "game/room_view.hpp"
 
 #include <cmath>
-#include <sstream>
+#include <cstdio>
 #include <utility>
 
 #include "base/error.hpp"
@@ -433,9 +433,10 @@ Json RoomView::advanceUntil(const std::string& kind, const Json& fields, double 
   catAwait_.reset();
   draw();
   if (!catMatched_) {
-    std::ostringstream s;
-    s << seconds;
-    throw Error("no " + kind + " " + fields.dump() + " within " + s.str() + "s of cat time");
+    // As a stream prints it, without pulling the streams and their locales into the page's core.
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    throw Error("no " + kind + " " + fields.dump() + " within " + text + "s of cat time");
   }
   return *std::exchange(catMatched_, std::nullopt);
 }
