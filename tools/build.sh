@@ -8,7 +8,9 @@ bash tools/setup.sh
 # Debian's emscripten finds its JavaScript dependencies (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The native build is what the tests and tools run: optimised as before, without debug
+# information, which took a fifth of every unit's compile time and most of the link's.
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build build/native
 
 emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

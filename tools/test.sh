@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
 
-ctest --test-dir build/native --output-on-failure
+# Every test case is its own process with its own temporary files, so they run side by side.
+ctest --test-dir build/native --output-on-failure -j "$(nproc)"
 bash tools/fuzz.sh
 npm run --silent test:unit
 npm run --silent test:e2e
