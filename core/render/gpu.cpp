@@ -182,6 +182,17 @@ GLuint uploadVertices(const MeshData& data) {
   }
   return vbo;
 }
+// The index buffer of an indexed mesh (into the bound vertex array); the count a draw covers
+// either way.
+GLsizei uploadIndices(const MeshData& data, GLuint& ibo) {
+  if (data.indices.empty()) return GLsizei(data.vertexCount());
+  glGenBuffers(1, &ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+               GL_STATIC_DRAW);
+  return GLsizei(data.indices.size());
+}
+
 }  // namespace
 
 Mesh::Mesh(std::string label, const MeshData& data) : label_(std::move(label)) {
@@ -189,15 +200,7 @@ Mesh::Mesh(std::string label, const MeshData& data) : label_(std::move(label)) {
   glBindVertexArray(vao_);
   vbo_ = uploadVertices(data);
   indexed_ = !data.indices.empty();
-  if (indexed_) {
-    glGenBuffers(1, &ibo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
-    count_ = GLsizei(data.indices.size());
-  } else {
-    count_ = GLsizei(data.vertexCount());
-  }
+  count_ = uploadIndices(data, ibo_);
   glBindVertexArray(0);
 }
 
@@ -244,15 +247,7 @@ InstancedMesh::InstancedMesh(std::string label, const MeshData& data, int capaci
   glBindVertexArray(vao_);
   vbo_ = uploadVertices(data);
   indexed_ = !data.indices.empty();
-  if (indexed_) {
-    glGenBuffers(1, &ibo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
-    count_ = GLsizei(data.indices.size());
-  } else {
-    count_ = GLsizei(data.vertexCount());
-  }
+  count_ = uploadIndices(data, ibo_);
   glGenBuffers(1, &instances_);
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(std::max(capacity, 1)) * stride_ * sizeof(float)), nullptr,
