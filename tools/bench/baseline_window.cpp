@@ -29,7 +29,8 @@ canvas{width:100%;height:100%;display:block;image-rendering:pixelated}</style></
 const gl = document.querySelector('canvas').getContext('webgl2', { antialias: false });
 const frame = () => {
   requestAnimationFrame(frame);
-  gl.clearColor(0.07, 0.07, 0.08, 1);
+  // Not the window's colour, so that the window sampler sees the page's first paint.
+  gl.clearColor(0.2, 0.2, 0.25, 1);
   gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
 };
 requestAnimationFrame(frame);
@@ -109,8 +110,20 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Mossmellow baseline");
   gtk_window_set_default_size(GTK_WINDOW(window), 1600, 900);
-  const GdkRGBA background{18 / 255.0, 18 / 255.0, 20 / 255.0, 1};
+  // #121214 from the moment it maps, as the shell's window is; otherwise the window sampler
+  // would count the bare X window's other colour as a paint, and time only the mapping.
+  static const GdkRGBA background{18 / 255.0, 18 / 255.0, 20 / 255.0, 1};
   webkit_web_view_set_background_color(view, &background);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #121214; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                     gdk_window_set_background_rgba(gtk_widget_get_window(w), &background);
+                     G_GNUC_END_IGNORE_DEPRECATIONS
+                   }), nullptr);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(view, "nook://app/baseline.html");
