@@ -18,16 +18,14 @@
 #include <string>
 #include <thread>
 
+#include "x_windows.hpp"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using nook::test::hasTitle;
+using nook::test::ignoreErrors;
 
-bool hasTitle(Display* display, Window window, const char* title) {
-  char* name = nullptr;
-  bool match = XFetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
-  if (name) XFree(name);
-  return match;
-}
+using Clock = std::chrono::steady_clock;
 
 struct Shares {
   double expected, white;
@@ -52,8 +50,6 @@ Shares sample(Display* display, Window window, unsigned long expected) {
   XDestroyImage(image);
   return {double(same) / total, double(white) / total};
 }
-
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 

@@ -16,18 +16,10 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
+#include "x_windows.hpp"
 
-bool hasTitle(Display* display, Window window, const char* title) {
-  char* name = nullptr;
-  bool match = XFetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
-  if (name) XFree(name);
-  return match;
-}
-
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
+using nook::test::hasTitle;
+using nook::test::ignoreErrors;
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -15,18 +15,14 @@
 #include <cstring>
 #include <thread>
 
+#include "x_windows.hpp"
+
 namespace {
 
+using nook::test::hasTitle;
+using nook::test::ignoreErrors;
+
 using Clock = std::chrono::steady_clock;
-
-bool hasTitle(Display* display, Window window, const char* title) {
-  char* name = nullptr;
-  const bool match = XFetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
-  if (name) XFree(name);
-  return match;
-}
-
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
