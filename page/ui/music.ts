@@ -132,7 +132,6 @@ export function createMusicPlayer(
     reopened += 1;
     reopenTimer = setTimeout(() => {
       if (disposed || !objectUrl) return;
-      element.src = objectUrl;
       element.load();
       update();
     }, wait);
