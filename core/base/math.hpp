@@ -35,6 +35,17 @@ inline Vec3 normalize(const Vec3& a) {
 }
 inline double distance(const Vec3& a, const Vec3& b) { return length(a - b); }
 
+// An axis-aligned box that grows to hold what is added; empty until then.
+struct Aabb {
+  Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  bool empty() const { return lo[0] > hi[0]; }
+  // A ball of `radius` about `p` (a point with radius 0).
+  void add(const Vec3& p, double radius = 0) {
+    for (int i = 0; i < 3; ++i) lo[i] = std::fmin(lo[i], p[i] - radius), hi[i] = std::fmax(hi[i], p[i] + radius);
+  }
+  bool operator==(const Aabb&) const = default;
+};
+
 // Room frame (y down, z forward) <-> renderer frame (y up): half a turn about x, its own inverse.
 inline Vec3 toRenderer(const Vec3& room) { return {room[0], -room[1], -room[2]}; }
 

@@ -102,6 +102,7 @@ void CatMesh::place(Instance& slot, const Mat4& model, CatPart part, float eye, 
 void CatMesh::update(const CatModel* model) {
   ellipsoids_ = triangles_ = 0;
   changed_ = true;
+  extent_ = {};
   if (!model) return;
   for (const auto& p : model->prims) {
     if (!p.triangle) {
@@ -109,12 +110,14 @@ void CatMesh::update(const CatModel* model) {
       const Vec3 x = toRenderer(p.axes[0] * p.r[0]), y = toRenderer(p.axes[1] * p.r[1]),
                  z = toRenderer(p.axes[2] * p.r[2]);
       reach_[ellipsoids_] = {toRenderer(p.c), std::max({length(x), length(y), length(z)}), dot(cross(x, y), z) < 0};
+      extent_.add(reach_[ellipsoids_].centre, reach_[ellipsoids_].radius);
       place(ellipsoidSlots_[ellipsoids_++], columns(x, y, z, toRenderer(p.c)), p.part, float(p.eye), float(p.mouth),
             float(p.k), {});
     } else {
       if (triangles_ == kCatTriangles) continue;
       const Vec3 a = toRenderer(p.v[0]), b = toRenderer(p.v[1]), t = toRenderer(p.v[2]);
       const Vec3 n = normalize(cross(b - a, t - a));
+      for (const Vec3& corner : {a, b, t}) extent_.add(corner);
       place(triangleSlots_[triangles_++], columns(b - a, t - a, n, a), CatPart::ear, 1, 0, 0, toRenderer(p.front));
     }
   }

@@ -35,6 +35,8 @@ class CatMesh {
   int shown() const { return ellipsoids_ + triangles_; }
   std::size_t draws() const { return (ellipsoids_ > 0) + (triangles_ > 0); }
   std::size_t triangles() const;
+  // What the body of the last update covers (renderer frame); empty when nothing is shown.
+  const Aabb& extent() const { return extent_; }
 
   static MeshData unitSphere();
   static MeshData unitTriangle();
@@ -56,6 +58,7 @@ class CatMesh {
   };
   std::array<Reach, kCatEllipsoids> reach_{};
   std::array<Instance, kCatTriangles> triangleSlots_{};
+  Aabb extent_;
   int ellipsoids_ = 0, triangles_ = 0;
   bool changed_ = true;     // the slots wait to be uploaded
   bool coloured_ = false;  // the program holds the colours

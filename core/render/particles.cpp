@@ -63,6 +63,7 @@ std::vector<LeafEmitter> leafEmitters(const RoomDescription& room, const WorldDe
     for (const auto& c : centres) far = std::max(far, std::hypot(c[0] - e.center[0], c[2] - e.center[2]));
     e.radius = 0.7 * far;
     e.size = 2 * radii / double(shape->items.size());
+    e.world = inWorld;
     out.push_back(std::move(e));
   };
   for (const auto& object : room.objects)
@@ -162,9 +163,13 @@ void Particles::step(double dt, const Vec3& w, double falling, Precip kind, doub
 
 void Particles::writeInstances(const Vec3& w) {
   for (auto& g : groups_) g.count = 0;
+  indoor_ = {};
+  outdoors_ = false;
   for (const auto& leaf : leaves_) {
     Group& g = groups_[emitterColour_[leaf.emitter]];
     const double size = emitters_[leaf.emitter].size;
+    if (emitters_[leaf.emitter].world) outdoors_ = true;
+    else indoor_.add(toRenderer(leaf.position), size);
     const Mat4 m = translation(toRenderer(leaf.position)) * rotation({1, 0, 0}, leaf.turn) *
                    rotation({0, 1, 0}, leaf.phase + leaf.turn * 0.5) * rotation({0, 0, 1}, leaf.turn * 0.3) *
                    scaling({size, size, size});
@@ -175,6 +180,7 @@ void Particles::writeInstances(const Vec3& w) {
   const Mat4 lean = rotation({0, 0, 1}, std::atan2(w[0] * kRain.drift, kRain.fall));
   for (const auto& drop : drops_) {
     if (drop.kind == Precip::none) continue;
+    outdoors_ = true;
     Group& g = dropGroups_[groupOf(drop.kind)];
     Mat4 m = translation(toRenderer(drop.position));
     if (drop.kind == Precip::rain) m = m * lean;
@@ -185,6 +191,8 @@ void Particles::writeInstances(const Vec3& w) {
 void Particles::clear() {
   leaves_.clear();
   drops_.clear();
+  indoor_ = {};
+  outdoors_ = false;
   for (auto& g : groups_) g.count = 0;
   for (auto& g : dropGroups_) g.count = 0;
 }

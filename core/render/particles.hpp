@@ -43,6 +43,7 @@ struct LeafEmitter {
   double radius = 0;
   double size = 0;
   double drop = kLeafDrop;
+  bool world = false;  // one of the world's trees
 };
 
 // One per foliage part of the room and, through the heading transform, of the world.
@@ -85,6 +86,10 @@ class Particles {
   int leafCount(std::size_t colour) const { return groups_[colour].count; }
   const float* dropInstances(Precip kind) const;
   int dropCount(Precip kind) const;
+  // As of the last step: where the leaves of the room file's plants are (renderer frame; a tree
+  // it stands beyond the window counts), and whether any leaf of the world or any drop falls.
+  const Aabb& indoorExtent() const { return indoor_; }
+  bool outdoors() const { return outdoors_; }
 
  private:
   Leaf newLeaf(std::size_t emitter, RandomSource& random) const;
@@ -103,6 +108,8 @@ class Particles {
   };
   std::vector<Group> groups_;
   std::array<Group, 2> dropGroups_;  // rain, snow
+  Aabb indoor_;
+  bool outdoors_ = false;
 };
 
 // The quads, in the renderer's x-y plane about the origin: a leaf 1 × 0.7, a drop of its kind's

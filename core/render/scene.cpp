@@ -375,6 +375,7 @@ void Scene::buildGpu() {
   g->lut = gpu::Texture("colour table", int(palette_.bases.size()), 4, lut_.data());
   const auto [w, h] = lens_.internal;
   g->gbuffer = gpu::Target("g-buffer", w, h);
+  drawn_.valid = false;  // a new G-buffer holds nothing to keep
   g->idMask = gpu::Target("id mask", w, h);
   if (offscreen_) g->screen = gpu::Target("screen", w, h);
   g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, kSunShadowSize);
@@ -388,6 +389,13 @@ void Scene::buildGpu() {
   g->mapPass.bind(g->sunMap, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   g->mapPass.end();
+  // A frame that keeps pixels clears only its rects; a driver may build its way of clearing part
+  // of a target when first asked, which is better done now than in the middle of the frames.
+  g->gbuffer.bindForDrawing();
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   gpu_ = std::move(g);
   particlesChanged_ = true;
   ++version_;
@@ -718,7 +726,6 @@ double Scene::maxPitch() const { return radians(maxPitchOf(room_)); }
 // Drawing
 
 void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
-  auto& g = *gpu_;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   glDisable(GL_BLEND);
@@ -728,7 +735,34 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 1, 1);
   glClearDepthf(1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  culling_.begin(projection_ * view_, {width, height}, length(shared_.wind));
+  findDamage();
+  framed_ = true;
+  drawsLast_ = 0;
+  std::fill(partDrawn_.begin(), partDrawn_.end(), 0);
+  catDrawn_ = false;
+  // The scissor is on in every frame, the image's own rect in a whole one, so that a frame that
+  // keeps pixels sets the same state as a whole one and the driver makes nothing new for it.
+  glEnable(GL_SCISSOR_TEST);
+  const PixelRect image{0, 0, width, height};
+  if (damage_.whole()) ++redraws_.wholeFrames;
+  for (const PixelRect& rect : damage_.whole() ? std::span<const PixelRect>(&image, 1) : damage_.rects()) {
+    // Each rect is cleared and drawn again from everything that can reach into it, in the order
+    // of a whole frame, so its pixels come out as a whole frame's would.
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawParts(rect, !damage_.whole());
+  }
+  glDisable(GL_SCISSOR_TEST);
+  // Over every pixel still at the far depth, the kept ones too: those are sky, and the sky moves.
+  drawSky();
+  rememberDrawn();
+}
+
+// The parts, the cat and the particles into `within`, the rect the scissor is set to; with
+// `only`, what cannot reach into it is left out.
+void Scene::drawParts(const PixelRect& within, bool only) {
+  auto& g = *gpu_;
   auto& p = g.object;
   p.use();
   uploadShared(p);
@@ -738,28 +772,27 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   // changes is set.
   const Node* last = nullptr;
   int bound[3] = {-1, -1, -1};
-  culling_.begin(projection_ * view_, {width, height}, length(shared_.wind));
   const auto& clip = culling_.worldClip();
-  bool clipped = false, culling = false;
+  const double wind = length(shared_.wind);
+  const PixelRect* scissor = &within;  // what the scissor is set to
+  bool culling = false;
   // The part builders' ellipsoids wind counter-clockwise seen from outside.
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  framed_ = true;
-  drawsLast_ = 0;
+  const PixelRect worldRect = clip ? intersection(within, *clip) : within;
   for (std::size_t b = 0; b < batches_.size(); ++b) {
     const Node& node = nodes_[batches_[b].front()];
-    if (!node.visible || !culling_.draws(b, node.model)) {
-      for (const std::size_t n : batches_[b]) partDrawn_[n] = 0;
-      continue;
+    if (!node.visible || !culling_.draws(b, node.model)) continue;
+    if (only) {
+      const auto rect = culling_.batchRect(b, node.model, wind);
+      if (rect && !overlaps(*rect, within)) continue;
     }
-    if (clipped != (node.world && clip)) {
-      clipped = !clipped;
-      if (clipped) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
+    // World batches are clipped to the openings, and to the rect being drawn.
+    const PixelRect* wanted = node.world ? &worldRect : &within;
+    if (wanted->empty()) continue;
+    if (wanted != scissor) {
+      glScissor(wanted->x0, wanted->y0, wanted->x1 - wanted->x0, wanted->y1 - wanted->y0);
+      scissor = wanted;
     }
     if (!last || node.model != last->model) {
       gpu::set(p, U::modelMatrix, node.model);
@@ -779,17 +812,148 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
       if (cull) glEnable(GL_CULL_FACE);
       else glDisable(GL_CULL_FACE);
     }
-    drawBatchInView(b);
+    drawBatchInView(b, only ? &within : nullptr);
   }
   if (culling) glDisable(GL_CULL_FACE);
-  if (clipped) glDisable(GL_SCISSOR_TEST);
+  if (scissor != &within) glScissor(within.x0, within.y0, within.x1 - within.x0, within.y1 - within.y0);
   if (catMesh_.shown() > 0) {
-    g.cat.use();
-    uploadShared(g.cat);
-    catMesh_.draw(g.cat, cameraPosition_, nearReach_);
+    const auto rect = only ? culling_.boxRect(catMesh_.extent().lo, catMesh_.extent().hi) : std::nullopt;
+    if (!rect || overlaps(*rect, within)) {
+      g.cat.use();
+      uploadShared(g.cat);
+      catMesh_.draw(g.cat, cameraPosition_, nearReach_);
+      catDrawn_ = true;
+    }
   }
   drawParticles();
-  drawSky();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a frame draws again
+
+namespace {
+
+// What the G-buffer's lighting reads alike on every pixel: a change redraws the whole image.
+// The wind, the window clock and the blob are left out; they move parts of it only.
+bool sameLighting(const auto& a, const auto& b) {
+  return a.ambient == b.ambient && a.sunPower == b.sunPower && a.sunDir == b.sunDir && a.sunMatrix == b.sunMatrix &&
+         a.playerOn == b.playerOn && a.playerCenter == b.playerCenter && a.playerDir == b.playerDir &&
+         a.playerSide == b.playerSide && a.playerA == b.playerA && a.playerB == b.playerB && a.shadeOn == b.shadeOn &&
+         a.shadeFrom == b.shadeFrom && a.shadeDepth == b.shadeDepth && a.shadeLip == b.shadeLip &&
+         a.shadeMin == b.shadeMin && a.shadeMax == b.shadeMax && a.shadeInto == b.shadeInto &&
+         a.litWindow == b.litWindow && a.glassIndex == b.glassIndex;
+}
+
+bool sameBlob(const auto& a, const auto& b) {
+  return a.blobOn == b.blobOn && (!a.blobOn || (a.blobCenter == b.blobCenter && a.blobDir == b.blobDir &&
+                                                a.blobSide == b.blobSide && a.blobA == b.blobA && a.blobB == b.blobB &&
+                                                a.blobBand == b.blobBand));
+}
+
+// The points the blob darkens: within its band of height and its ellipse across.
+Aabb blobExtent(const auto& s) {
+  Aabb box;
+  const double r = std::max(s.blobA, s.blobB);
+  box.add(s.blobCenter - Vec3{r, double(s.blobBand), r});
+  box.add(s.blobCenter + Vec3{r, double(s.blobBand), r});
+  return box;
+}
+
+}  // namespace
+
+bool Scene::followsWindowClock(const Node& node) {
+  if (shared_.litWindow < 0) return false;
+  for (std::size_t t = windowTexture_.size(); t < textures_.size(); ++t) {
+    const auto& rgba = textures_[t].rgba;
+    bool lit = false;
+    for (std::size_t i = 0; i + 3 < rgba.size() && !lit; i += 4) lit = rgba[i] == shared_.litWindow && rgba[i + 1] > 0;
+    windowTexture_.push_back(lit);
+  }
+  for (int i = 0; i < node.layerCount && i < 3; ++i)
+    if (windowTexture_[std::size_t(node.layers[i])]) return true;
+  return false;
+}
+
+// Compares this frame's inputs with the last drawn frame's. The whole image is drawn again when
+// what every pixel reads changed (the view, the lighting, a shadow map, the image) or when a
+// change cannot be bounded on screen; otherwise the rects around the parts that moved, turned,
+// swayed or ticked, the cat and its blob, the room's falling leaves and, for whatever changed
+// outside, the openings.
+void Scene::findDamage() {
+  damage_.begin(lens_.internal);
+  const Drawn& d = drawn_;
+  if (!d.valid || d.size != lens_.internal || d.view != view_ || d.projection != projection_ ||
+      !sameLighting(d.shared, shared_) || d.slots != slots_ || d.maps != mapsDrawn_ || d.nodes.size() != nodes_.size()) {
+    damage_.wholeImage();
+    return;
+  }
+  const double wind = std::max(length(d.shared.wind), length(shared_.wind));
+  const bool swaying = wind > 0 && (d.shared.wind != shared_.wind || d.shared.flutter != shared_.flutter ||
+                                    d.shared.gust != shared_.gust);
+  const bool ticking = d.shared.windowClock != shared_.windowClock || d.shared.windowShare != shared_.windowShare;
+  bool outside = ticking;  // the houses' lit windows
+  for (std::size_t n = 0; n < nodes_.size() && !damage_.whole(); ++n) {
+    const Node& node = nodes_[n];
+    const DrawnNode& was = d.nodes[n];
+    const bool changed = was.model != node.model || was.visible != node.visible || was.layers != node.layers ||
+                         was.layerCount != node.layerCount || was.density != node.density;
+    const bool moves = (swaying && node.swayOn > 0.5f) || (ticking && !node.world && followsWindowClock(node));
+    if (!changed && !moves) continue;
+    if (node.world) {
+      outside = true;
+      continue;
+    }
+    // A part outside the room, such as a tree beyond the window, shows only through the openings.
+    const auto add = [&](const Mat4& model) {
+      const auto rect = culling_.partRect(n, model, wind);
+      const auto& clip = culling_.worldClip();
+      if (rect && clip && culling_.partOutside(n, model, wind, cameraPosition_)) damage_.add(intersection(*rect, *clip));
+      else damage_.add(rect);
+    };
+    if (changed && was.visible) add(was.model);
+    if (node.visible) add(node.model);
+  }
+  auto addBox = [&](const Aabb& box) {
+    if (box.empty()) return;
+    const auto rect = culling_.boxRect(box.lo, box.hi);
+    const auto& clip = culling_.worldClip();
+    if (rect && clip && culling_.beyondOpenings(box.lo, box.hi, identity(), cameraPosition_))
+      damage_.add(intersection(*rect, *clip));
+    else
+      damage_.add(rect);
+  };
+  addBox(d.cat);
+  addBox(catMesh_.extent());
+  if (!sameBlob(d.shared, shared_))
+    for (const Shared* s : std::array<const Shared*, 2>{&d.shared, &shared_})
+      if (s->blobOn) addBox(blobExtent(*s));
+  if (particlesChanged_) {
+    addBox(d.leaves);
+    addBox(particles_.indoorExtent());
+    outside = outside || d.outdoors || particles_.outdoors();
+  }
+  // The world outside shows only through the openings.
+  if (outside) damage_.add(culling_.worldClip());
+  damage_.settle();
+}
+
+void Scene::rememberDrawn() {
+  Drawn& d = drawn_;
+  d.valid = true;
+  d.size = lens_.internal;
+  d.view = view_;
+  d.projection = projection_;
+  d.shared = shared_;
+  d.slots = slots_;
+  d.maps = mapsDrawn_;
+  d.nodes.resize(nodes_.size());
+  for (std::size_t n = 0; n < nodes_.size(); ++n) {
+    const Node& node = nodes_[n];
+    d.nodes[n] = {node.model, node.layers, node.layerCount, node.density, node.visible};
+  }
+  d.cat = catMesh_.extent();
+  d.leaves = particles_.indoorExtent();
+  d.outdoors = particles_.outdoors();
 }
 
 // Whether a batch of closed parts can be drawn without the halves that face away: not when the
@@ -806,19 +970,26 @@ bool Scene::cullsFarHalves(const Node& node) const {
 }
 
 // A batch in view draws the runs of its parts that are in view too (a street of trees where only
-// some show through the window); one draw when they all are.
-void Scene::drawBatchInView(std::size_t b) {
+// some show through the window), and that reach into `within` when it is given; one draw when
+// they all are.
+void Scene::drawBatchInView(std::size_t b, const PixelRect* within) {
   const auto& batch = batches_[b];
   const Mat4& model = nodes_[batch.front()].model;
+  const double wind = length(shared_.wind);
   std::size_t first = 0, count = 0;
   bool all = true;
   for (const std::size_t n : batch) {
     const Node& part = nodes_[n];
-    partDrawn_[n] = batch.size() == 1 || culling_.drawsPart(n, model);
-    if (!partDrawn_[n]) {
+    bool shown = batch.size() == 1 || culling_.drawsPart(n, model);
+    if (shown && within && batch.size() > 1) {
+      const auto rect = culling_.partRect(n, model, wind);
+      shown = !rect || overlaps(*rect, *within);
+    }
+    if (!shown) {
       all = false;
       continue;
     }
+    partDrawn_[n] = 1;
     if (count && part.firstIndex == first + count) {
       count += part.indexCount;
       continue;
@@ -943,10 +1114,15 @@ SceneFigures Scene::figures() const {
     return nodes_[batch.front()].visible;
   });
   // The cat: one draw for the ellipsoids, one for the ears.
-  if (catMesh_.shown() > 0) {
+  if (framed_ ? catDrawn_ : catMesh_.shown() > 0) {
     byObject["cat"] += catMesh_.triangles();
     f.trianglesPerFrame += catMesh_.triangles();
     f.drawsPerFrame += catMesh_.draws();
+  }
+  if (framed_ && !damage_.whole()) {
+    double covered = 0;
+    for (const auto& r : damage_.rects()) covered += double(r.x1 - r.x0) * double(r.y1 - r.y0);
+    f.redrawnShare = covered / (double(lens_.internal.width) * double(lens_.internal.height));
   }
   f.trianglesByObject.assign(byObject.begin(), byObject.end());
   std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),
@@ -998,6 +1174,7 @@ void Scene::drawLampMap(int i) {
   if (g.lampMaps[i].size() != kLampShadowSize)
     g.lampMaps[i] = gpu::MapTexture(gpu::MapTexture::Kind::cube, kLampShadowSize);
   g.lampMapDrawn[i] = true;
+  ++mapsDrawn_;
   auto& p = g.lampDepth;
   p.use();
   p.uploaded = 0;  // its view and projection are its own
@@ -1027,6 +1204,7 @@ void Scene::drawSunMap() {
   sunMapPending_ = false;
   if (!gpu_ || !sky_) return;
   ++redraws_.sunMaps;
+  ++mapsDrawn_;
   auto& g = *gpu_;
   const Vec3 d = toRenderer(keptSunDir_);
   const Vec3 target = toRenderer(kSunTarget);

@@ -23,6 +23,7 @@
 #include "cat/cat_rig.hpp"
 #include "render/cat_mesh.hpp"
 #include "render/colour_table.hpp"
+#include "render/frame_damage.hpp"
 #include "render/geometry.hpp"
 #include "render/gl.hpp"
 #include "render/gpu.hpp"
@@ -63,6 +64,9 @@ struct ScreenPoint {
 // How often the work that is meant to be rare was done since the scene was made.
 struct RedrawCounts {
   std::size_t lampMaps = 0, sunMaps = 0, colourTables = 0;
+  // Frames whose G-buffer was drawn whole: the first, and those after the view, the lighting or
+  // the image changed; every other frame draws only around what moved.
+  std::size_t wholeFrames = 0;
 };
 
 struct SceneFigures {
@@ -71,6 +75,8 @@ struct SceneFigures {
   // be drawn before the first frame.
   std::size_t trianglesPerFrame = 0;
   std::size_t drawsPerFrame = 0;
+  // The share of the G-buffer's pixels the last frame drew again.
+  double redrawnShare = 1;
   // Triangles of each object, heaviest first; world objects as "world/<id>".
   std::vector<std::pair<std::string, std::size_t>> trianglesByObject;
 };
@@ -107,6 +113,8 @@ class Scene {
   void resize(int width, int height);
   ImageSize size() const { return lens_.internal; }
   void render();
+  // The next render draws the G-buffer whole, as if nothing of the last frame were kept.
+  void redrawWhole() { drawn_.valid = false; }
 
   void turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, const Vec3& axis, double angle);
   // A prop: the object built into a group of its own, hidden, that picking ignores. The object
@@ -159,7 +167,11 @@ class Scene {
   void dropLampMap(int slot);
   void drawSunMap();
   void drawGbufferInto(GLuint framebuffer, int width, int height);
-  void drawBatchInView(std::size_t b);
+  void findDamage();
+  void rememberDrawn();
+  bool followsWindowClock(const Node& node);
+  void drawParts(const PixelRect& within, bool only);
+  void drawBatchInView(std::size_t b, const PixelRect* within);
   bool cullsFarHalves(const Node& node) const;
   void drawSky();
   void drawParticles();
@@ -207,6 +219,7 @@ class Scene {
     Vec3 position{};  // renderer frame
     double power = 0, reach = 1;
     bool on = false;
+    bool operator==(const Slot&) const = default;
   };
   std::array<Slot, 3> slots_{};
   std::vector<std::string> lightIds_;  // by slot
@@ -259,6 +272,30 @@ class Scene {
     float litWindow = -1, glassIndex = 0, deepIndex = 0, fogIndex = 0;
   } shared_;
   std::uint64_t version_ = 1;
+
+  // What the last G-buffer frame was drawn from, so that the next draws again only what changed.
+  struct DrawnNode {
+    Mat4 model = identity();
+    std::array<int, 3> layers{};
+    int layerCount = 0;
+    float density = 0;
+    bool visible = false;
+  };
+  struct Drawn {
+    bool valid = false;
+    ImageSize size{};
+    Mat4 view = identity(), projection = identity();
+    Shared shared;
+    std::array<Slot, 3> slots{};
+    std::size_t maps = 0;
+    std::vector<DrawnNode> nodes;
+    Aabb cat, leaves;
+    bool outdoors = false;
+  } drawn_;
+  std::size_t mapsDrawn_ = 0;          // shadow maps drawn since the scene was made
+  std::vector<char> windowTexture_;    // by texture: holds lit windows that follow the clock
+  FrameDamage damage_;
+  bool catDrawn_ = false;  // the last frame drew the cat
 
   CatMesh catMesh_;
   std::unique_ptr<Gpu> gpu_;

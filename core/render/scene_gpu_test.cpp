@@ -163,6 +163,43 @@ TEST_F(SceneGpu, WindowRule) {
   EXPECT_EQ(seen.size(), 2u) << "window 7 is sometimes lit and sometimes glass";
 }
 
+// A frame that keeps the last frame's pixels where nothing changed still follows the window
+// clock: on a house of the world seen through the room's opening as on the room's own wall.
+TEST_F(SceneGpu, KeptFramesFollowTheWindowClock) {
+  Image texture{2, 2, {4, 7, 0, 255, 4, 9, 0, 255, 4, 11, 0, 255, 4, 13, 0, 255}};
+  const Palette palette = testPalette(1.6);
+  for (const bool inWorld : {true, false}) {
+    SCOPED_TRACE(inWorld ? "a house outside" : "the room's wall");
+    const std::string wallColour = inWorld ? "wall" : "textures/w.png";
+    const auto room = schema::validate(roomDescriptionSchema(palette.lighting), parseJson(R"({"id":"t","name":"T",
+        "facing":0,"camera":{"fov":77.31961650818019,"center":[80,72]},"lights":{},"objects":[{"id":"room","parts":[)" +
+        quad(wallColour, 50, 80, R"(,"holes":[[0.4,0.4,0.6,0.6]])") + "]}]}"));
+    WorldDescription world;
+    world.objects.push_back(schema::validate(roomObjectSchema(), parseJson(R"({"id":"house","parts":[
+        {"shape":"quad","origin":[100,-100,-60],"u":[-200,0,0],"v":[0,200,0],
+         "face":{"layers":[{"texture":"textures/w.png"}]}}]})")));
+    Scene scene(ImageSize{160, 144}, room, palette, {{"textures/w.png", texture}}, true, &world);
+    scene.setOptics(room.camera.fov, false);
+    scene.setView(Pose{{0, 0}, 0, 0, 0});
+    scene.setEnv(Environment{DayStage::day, {}, std::nullopt});
+    std::set<std::vector<std::uint8_t>> seen;
+    const std::size_t whole = scene.redraws().wholeFrames;
+    for (int minute = 0; minute < 1200; minute += 30) {
+      scene.tickClock(std::int64_t(minute) * 60000, 18);
+      scene.render();
+      const Image kept = scene.readScreen();
+      scene.redrawWhole();
+      scene.render();
+      ASSERT_EQ(kept.rgba, scene.readScreen().rgba) << "minute " << minute;
+      seen.insert(kept.rgba);
+      scene.render();  // kept again, after the whole frame
+    }
+    EXPECT_GT(seen.size(), 2u) << "the windows light and go dark";
+    // Through the opening only the opening is drawn again; the wall itself is most of the image.
+    EXPECT_EQ(scene.redraws().wholeFrames - whole, inWorld ? 1u + 40u : 80u);
+  }
+}
+
 TEST_F(SceneGpu, ALampCastsAShadow) {
   const std::string floor = R"({"shape":"quad","origin":[-100,44,0],"u":[200,0,0],"v":[0,0,200],
       "face":{"layers":[{"color":"floor"}]}})";

@@ -106,6 +106,45 @@ void ViewCulling::begin(const Mat4& viewProjection, ImageSize image, double wind
   worldClip_ = all.empty() ? PixelRect{} : all;
 }
 
+std::optional<PixelRect> ViewCulling::boxRect(const Vec3& lo, const Vec3& hi) const {
+  return rectOf({lo, hi}, identity(), 0);
+}
+
+// Nothing for a box wholly outside the view, behind the camera too.
+std::optional<PixelRect> ViewCulling::rectOf(const Bounds& bounds, const Mat4& model, double wind) const {
+  const double grow = wind * bounds.swayReach;
+  const Vec3 lo = bounds.lo - Vec3{grow, grow, grow}, hi = bounds.hi + Vec3{grow, grow, grow};
+  const Mat4 mvp = viewProjection_ * model;
+  if (outsideView(mvp, lo, hi)) return PixelRect{};
+  const auto box = corners(lo, hi);
+  return projectedRect(mvp, box.data(), box.size(), image_);
+}
+
+bool ViewCulling::partOutside(std::size_t p, const Mat4& model, double wind, const Vec3& camera) const {
+  const Bounds& bounds = parts_[p];
+  const double grow = wind * bounds.swayReach;
+  return beyondOpenings(bounds.lo - Vec3{grow, grow, grow}, bounds.hi + Vec3{grow, grow, grow}, model, camera);
+}
+
+bool ViewCulling::beyondOpenings(const Vec3& lo, const Vec3& hi, const Mat4& model, const Vec3& camera) const {
+  const auto box = corners(lo, hi);
+  for (const auto& opening : openings_) {
+    const Vec3 n = cross(opening[1] - opening[0], opening[3] - opening[0]);
+    const double eye = dot(n, camera - opening[0]);
+    if (eye == 0) continue;
+    bool beyond = true;
+    for (const Vec3& c : box) {
+      const double side = dot(n, transformPoint(model, c) - opening[0]);
+      if (side == 0 || (side > 0) == (eye > 0)) {
+        beyond = false;
+        break;
+      }
+    }
+    if (beyond) return true;
+  }
+  return false;
+}
+
 bool ViewCulling::shows(const Bounds& bounds, const Mat4& model) const {
   if (bounds.world && worldClip_ && worldClip_->empty()) return false;
   const double grow = wind_ * bounds.swayReach;

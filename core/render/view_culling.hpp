@@ -58,9 +58,26 @@ class ViewCulling {
   bool drawsPart(std::size_t p, const Mat4& model) const { return shows(parts_[p], model); }
   // The rectangle world batches are clipped to, or none when they are not clipped.
   const std::optional<PixelRect>& worldClip() const { return worldClip_; }
+  // The pixels batch b, or part p, can cover under `model` while the wind is at most `wind`: an
+  // empty rect when it lies wholly outside the view, none when it cannot be bounded (it reaches
+  // behind the camera's plane).
+  std::optional<PixelRect> batchRect(std::size_t b, const Mat4& model, double wind) const {
+    return rectOf(batches_[b], model, wind);
+  }
+  std::optional<PixelRect> partRect(std::size_t p, const Mat4& model, double wind) const {
+    return rectOf(parts_[p], model, wind);
+  }
+  // The same for a box of the renderer frame.
+  std::optional<PixelRect> boxRect(const Vec3& lo, const Vec3& hi) const;
+  // Whether the box [lo, hi] under `model` lies wholly beyond the plane of an opening, seen from
+  // `camera`: outside the room, where only the openings show it.
+  bool beyondOpenings(const Vec3& lo, const Vec3& hi, const Mat4& model, const Vec3& camera) const;
+  // The same for part p swaying with the wind at most `wind`.
+  bool partOutside(std::size_t p, const Mat4& model, double wind, const Vec3& camera) const;
 
  private:
   bool shows(const Bounds& bounds, const Mat4& model) const;
+  std::optional<PixelRect> rectOf(const Bounds& bounds, const Mat4& model, double wind) const;
 
   std::vector<Bounds> batches_, parts_;
   std::vector<std::array<Vec3, 4>> openings_;

@@ -56,13 +56,15 @@ int benchFrameCommand(const Args& a) {
     glFinish();
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
     std::vector<double> times, cpu;
-    double t = 0;
+    double t = 0, redrawn = 0;
+    const std::size_t wholeBefore = view.scene().redraws().wholeFrames;
     for (int i = 0; i < frames; ++i) {
       const auto start = Clock::now();
       view.frame(t += 1000.0 / 60);
       cpu.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       glFinish();
       times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      redrawn += view.scene().figures().redrawnShare;
     }
     std::sort(times.begin(), times.end());
     std::sort(cpu.begin(), cpu.end());
@@ -73,6 +75,8 @@ int benchFrameCommand(const Args& a) {
                 r.room.c_str(), view.screen().width, view.screen().height, f.meshes, f.trianglesPerFrame,
                 f.drawsPerFrame, buildMs, frames, cpu[cpu.size() / 2], times[times.size() / 2], times.front(),
                 times.back());
+    std::printf("G-buffer: %zu of %d frames drawn whole; %.1f %% of its pixels drawn again per frame on average\n",
+                view.scene().redraws().wholeFrames - wholeBefore, frames, 100 * redrawn / frames);
     std::printf("heaviest objects:");
     for (std::size_t i = 0; i < std::min<std::size_t>(12, f.trianglesByObject.size()); ++i)
       std::printf(" %s %zu%s", f.trianglesByObject[i].first.c_str(), f.trianglesByObject[i].second, i < 11 ? "," : "");

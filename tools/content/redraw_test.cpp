@@ -1,9 +1,12 @@
 // The shipped room's frames, headless: the shadow maps and the colour table are redrawn only on
 // the events that call for them (a day stage, a weather or season change, a moved door, the sun
-// moving on), never as a matter of course each frame, with the live weather of the world.
+// moving on), never as a matter of course each frame, with the live weather of the world; and a
+// frame that draws the G-buffer again only around what changed gives the pixels of one drawn
+// whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "content/palette.hpp"
 #include "game/room_view.hpp"
@@ -14,7 +17,7 @@ namespace nook::content {
 namespace {
 namespace fs = std::filesystem;
 
-std::shared_ptr<const LoadedBundle> shippedBundle() {
+std::shared_ptr<LoadedBundle> shippedBundle() {
   const fs::path dir = fs::path(NOOK_SOURCE_DIR) / "content";
   const Generated generated = generate(dir);
   const auto tree = bundleTree(dir, generated);
@@ -25,6 +28,8 @@ std::shared_ptr<const LoadedBundle> shippedBundle() {
   b->rooms.push("nook", schema::validate(roomDescriptionSchema(b->palette.lighting), generated.room));
   for (const auto& [path, bytes] : tree)
     if (path.starts_with("textures/")) b->textures.emplace(path, decodePng(bytes));
+  const auto& cat = tree.at("cat.json");
+  b->cat = schema::validate(catDescriptionSchema(), parseJson(std::string(cat.begin(), cat.end())));
   return b;
 }
 
@@ -94,6 +99,90 @@ TEST_F(Redraws, LampMapsOnceAfterTheDoorMoved) {
   EXPECT_GE(r.sunMaps, 1u);
   EXPECT_LE(r.sunMaps, 1u + events);
   EXPECT_LE(r.colourTables, std::size_t(events));
+}
+
+// Facing the window, the cat waking and going up to the desk: each frame, as drawn, against the
+// same frame drawn whole. First with the clock held and only the wind moving the trees beyond
+// the window; then leaves falling in still air; then rain with the clock running while a lamp is
+// switched, the cat is hidden and shown and the view turns (which draw whole frames between the
+// kept ones); then the door swinging open in view.
+// Frames are 50 ms apart, the longest step, so that what moves leaves its last place behind.
+struct KeptPixels : ::testing::Test {
+  HeadlessGl gl;
+  Millis now = 1728907200000;  // 2024-10-14T12:00:00Z
+  std::shared_ptr<LoadedBundle> bundle = [] {
+    auto b = shippedBundle();
+    b->game.startRoom = "nook";  // the cat's room
+    return b;
+  }();
+  RoomView view{bundle, "nook", Environment{DayStage::day, {{"desk", true}}, std::nullopt},
+                RoomViewHost{[](const Json&) {}, [](const std::string&) {}, [this] { return now; }}, true};
+  double t = 0;
+
+  // Draws `frames` frames, calling `during` before each; returns how many kept pixels.
+  int compare(int frames, const std::function<void(int)>& during = [](int) {}) {
+    Scene& scene = view.scene();
+    int kept = 0;
+    for (int i = 0; i < frames; ++i) {
+      during(i);
+      now += 50;
+      const std::size_t whole = scene.redraws().wholeFrames;
+      view.frame(t += 50);
+      kept += scene.redraws().wholeFrames == whole;
+      const Image drawn = scene.readScreen();
+      scene.redrawWhole();
+      scene.render();
+      const Image again = scene.readScreen();
+      std::size_t differ = 0;
+      for (std::size_t p = 0; p < drawn.rgba.size(); p += 4)
+        differ += !std::equal(&drawn.rgba[p], &drawn.rgba[p] + 4, &again.rgba[p]);
+      EXPECT_EQ(differ, 0u) << "pixels of frame " << i << " that differ from the frame drawn whole";
+      if (differ) break;
+    }
+    return kept;
+  }
+};
+
+TEST_F(KeptPixels, FramesDrawnAroundWhatChangedEqualFramesDrawnWhole) {
+  ASSERT_NE(view.cat(), nullptr);
+  view.resize(160, 144);
+  view.setClock(now);
+  view.setSeason("summer");
+  view.setWeather(WeatherRecord{});
+  view.setWind(Wind{8, 40});
+  view.resetCat(3);
+  view.advanceUntil("routine", Json::object(), 120);
+  view.request("desk");
+  EXPECT_GT(compare(80), 60) << "kept frames with the wind";
+
+  view.setSeason("autumn");
+  view.setWind(Wind{0, 0});
+  EXPECT_GT(compare(60), 50) << "kept frames with leaves falling";
+  EXPECT_FALSE(view.scene().particles().leaves().empty());
+
+  view.setClock(std::nullopt);
+  WeatherRecord rain;
+  rain.cover = 0.7;
+  rain.clouds = CloudKind::cumulus;
+  rain.precip = Precip::rain;
+  rain.intensity = 0.6;
+  rain.wind = {6, 40};
+  view.setWeather(rain);
+  const int kept = compare(100, [&](int i) {
+    if (i == 10) view.setLight("desk", false);
+    if (i == 20) view.showCat(false);
+    if (i == 25) view.showCat(true);
+    if (i == 70) view.look(0.3, 0);
+  });
+  EXPECT_GT(kept, 40) << "kept frames in the rain";
+
+  // Facing the door as it swings open.
+  view.setPose(Pose{{0, 10}, 0, kPi, 0});
+  EXPECT_GT(compare(40, [&](int i) {
+              if (i == 5) view.setSwitch("door", true);
+            }),
+            20)
+      << "kept frames while the door swings";
 }
 
 }  // namespace
