@@ -293,7 +293,11 @@ class PageRoomView {
   }
   std::string figures() const {
     const auto f = live().scene().figures();
-    return Json{{"meshes", f.meshes}, {"triangles", f.trianglesPerFrame}, {"draws", f.drawsPerFrame}}.dump();
+    return Json{{"meshes", f.meshes},
+                {"triangles", f.trianglesPerFrame},
+                {"draws", f.drawsPerFrame},
+                {"redrawn", f.redrawnShare}}
+        .dump();
   }
   void dispose() { release(); }
 

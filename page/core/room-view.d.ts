@@ -133,7 +133,8 @@ export interface CoreRoomView {
   pixels(): string;
   /** Draws, then the internal image's RGBA bytes, rows from the top. */
   readPixels(): Uint8Array;
-  /** JSON text of { meshes, triangles, draws } per frame. */
+  /** JSON text of { meshes, triangles, draws, redrawn } of the last frame (redrawn: the share of
+   * the internal image drawn again). */
   figures(): string;
   /** Releases the scene and the WebGL context. */
   dispose(): void;

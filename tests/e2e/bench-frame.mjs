@@ -71,7 +71,8 @@ try {
     const mean = settled.reduce((sum, x) => sum + x, 0) / settled.length;
     console.log(
       paced
-        ? `chromium paced: ${figures.triangles} triangles and ${figures.draws} draws per frame; step and ` +
+        ? `chromium paced: ${figures.triangles} triangles and ${figures.draws} draws per frame, ` +
+            `${(figures.redrawn * 100).toFixed(0)} % of the image drawn again; step and ` +
             `drawing (page CPU) over ${settled.length} frames: median ${median(settled).toFixed(3)} ms, ` +
             `90th percentile ${quantile(settled, 0.9).toFixed(3)} ms`
         : `chromium back to back: mean ${mean.toFixed(3)} ms a frame over ${settled.length} frames ` +
