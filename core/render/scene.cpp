@@ -317,6 +317,8 @@ void Scene::prepareCulling() {
   batchBoxes_ = batchBoxes;
   culling_ = ViewCulling(std::move(batchBoxes), std::move(partBoxes), openingsOf(room_));
   partDrawn_.assign(nodes_.size(), 1);
+  batchesInView_.assign(batches_.size(), {});
+  partsInView_.assign(nodes_.size(), {});
 }
 
 // A part's box in its model space, and how far its swaying can carry a vertex per unit of wind
@@ -736,6 +738,7 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   glClearColor(0, 0, 1, 1);
   glClearDepthf(1);
   culling_.begin(projection_ * view_, {width, height}, length(shared_.wind));
+  ++frames_;
   findDamage();
   framed_ = true;
   drawsLast_ = 0;
@@ -773,7 +776,6 @@ void Scene::drawParts(const PixelRect& within, bool only) {
   const Node* last = nullptr;
   int bound[3] = {-1, -1, -1};
   const auto& clip = culling_.worldClip();
-  const double wind = length(shared_.wind);
   const PixelRect* scissor = &within;  // what the scissor is set to
   bool culling = false;
   // The part builders' ellipsoids wind counter-clockwise seen from outside.
@@ -782,11 +784,9 @@ void Scene::drawParts(const PixelRect& within, bool only) {
   const PixelRect worldRect = clip ? intersection(within, *clip) : within;
   for (std::size_t b = 0; b < batches_.size(); ++b) {
     const Node& node = nodes_[batches_[b].front()];
-    if (!node.visible || !culling_.draws(b, node.model)) continue;
-    if (only) {
-      const auto rect = culling_.batchRect(b, node.model, wind);
-      if (rect && !overlaps(*rect, within)) continue;
-    }
+    if (!node.visible) continue;
+    const InView& seen = batchInView(b);
+    if (!seen.shows || (only && seen.rect && !overlaps(*seen.rect, within))) continue;
     // World batches are clipped to the openings, and to the rect being drawn.
     const PixelRect* wanted = node.world ? &worldRect : &within;
     if (wanted->empty()) continue;
@@ -969,21 +969,37 @@ bool Scene::cullsFarHalves(const Node& node) const {
   return false;
 }
 
+// Whether a batch or part can show this frame and the pixels it can cover, found once a frame
+// however many rects ask.
+const Scene::InView& Scene::batchInView(std::size_t b) {
+  InView& v = batchesInView_[b];
+  if (v.frame != frames_) {
+    const Mat4& model = nodes_[batches_[b].front()].model;
+    v = {frames_, culling_.draws(b, model), culling_.batchRect(b, model, length(shared_.wind))};
+  }
+  return v;
+}
+
+const Scene::InView& Scene::partInView(std::size_t n, const Mat4& model) {
+  InView& v = partsInView_[n];
+  if (v.frame != frames_) v = {frames_, culling_.drawsPart(n, model), culling_.partRect(n, model, length(shared_.wind))};
+  return v;
+}
+
 // A batch in view draws the runs of its parts that are in view too (a street of trees where only
 // some show through the window), and that reach into `within` when it is given; one draw when
 // they all are.
 void Scene::drawBatchInView(std::size_t b, const PixelRect* within) {
   const auto& batch = batches_[b];
   const Mat4& model = nodes_[batch.front()].model;
-  const double wind = length(shared_.wind);
   std::size_t first = 0, count = 0;
   bool all = true;
   for (const std::size_t n : batch) {
     const Node& part = nodes_[n];
-    bool shown = batch.size() == 1 || culling_.drawsPart(n, model);
-    if (shown && within && batch.size() > 1) {
-      const auto rect = culling_.partRect(n, model, wind);
-      shown = !rect || overlaps(*rect, *within);
+    bool shown = true;
+    if (batch.size() > 1) {
+      const InView& seen = partInView(n, model);
+      shown = seen.shows && (!within || !seen.rect || overlaps(*seen.rect, *within));
     }
     if (!shown) {
       all = false;

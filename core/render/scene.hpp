@@ -172,6 +172,9 @@ class Scene {
   bool followsWindowClock(const Node& node);
   void drawParts(const PixelRect& within, bool only);
   void drawBatchInView(std::size_t b, const PixelRect* within);
+  struct InView;
+  const InView& batchInView(std::size_t b);
+  const InView& partInView(std::size_t n, const Mat4& model);
   bool cullsFarHalves(const Node& node) const;
   void drawSky();
   void drawParticles();
@@ -199,6 +202,13 @@ class Scene {
   ViewCulling culling_;
   std::vector<ViewCulling::Bounds> batchBoxes_;  // model space, as the culling has them
   std::vector<char> partDrawn_;  // by node, in the last frame
+  struct InView {
+    std::uint64_t frame = 0;  // the frame it was found for
+    bool shows = false;
+    std::optional<PixelRect> rect;
+  };
+  std::vector<InView> batchesInView_, partsInView_;
+  std::uint64_t frames_ = 0;  // G-buffer frames drawn
   std::size_t drawsLast_ = 0;     // the parts' draws in the last frame
   bool framed_ = false;           // a frame was drawn
   RedrawCounts redraws_;
