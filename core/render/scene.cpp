@@ -892,6 +892,13 @@ void Scene::findDamage() {
                                     d.shared.gust != shared_.gust);
   const bool ticking = d.shared.windowClock != shared_.windowClock || d.shared.windowShare != shared_.windowShare;
   bool outside = ticking;  // the houses' lit windows
+  const auto& clip = culling_.worldClip();
+  // What lies wholly outside the room, such as a tree beyond the window, shows only through the
+  // openings.
+  const auto addSeen = [&](const std::optional<PixelRect>& rect, const auto& beyond) {
+    if (rect && clip && beyond()) damage_.add(intersection(*rect, *clip));
+    else damage_.add(rect);
+  };
   for (std::size_t n = 0; n < nodes_.size() && !damage_.whole(); ++n) {
     const Node& node = nodes_[n];
     const DrawnNode& was = d.nodes[n];
@@ -903,24 +910,16 @@ void Scene::findDamage() {
       outside = true;
       continue;
     }
-    // A part outside the room, such as a tree beyond the window, shows only through the openings.
     const auto add = [&](const Mat4& model) {
-      const auto rect = culling_.partRect(n, model, wind);
-      const auto& clip = culling_.worldClip();
-      if (rect && clip && culling_.partOutside(n, model, wind, cameraPosition_)) damage_.add(intersection(*rect, *clip));
-      else damage_.add(rect);
+      addSeen(culling_.partRect(n, model, wind), [&] { return culling_.partOutside(n, model, wind, cameraPosition_); });
     };
     if (changed && was.visible) add(was.model);
     if (node.visible) add(node.model);
   }
-  auto addBox = [&](const Aabb& box) {
+  const auto addBox = [&](const Aabb& box) {
     if (box.empty()) return;
-    const auto rect = culling_.boxRect(box.lo, box.hi);
-    const auto& clip = culling_.worldClip();
-    if (rect && clip && culling_.beyondOpenings(box.lo, box.hi, identity(), cameraPosition_))
-      damage_.add(intersection(*rect, *clip));
-    else
-      damage_.add(rect);
+    addSeen(culling_.boxRect(box.lo, box.hi),
+            [&] { return culling_.beyondOpenings(box.lo, box.hi, identity(), cameraPosition_); });
   };
   addBox(d.cat);
   addBox(catMesh_.extent());
@@ -933,7 +932,7 @@ void Scene::findDamage() {
     outside = outside || d.outdoors || particles_.outdoors();
   }
   // The world outside shows only through the openings.
-  if (outside) damage_.add(culling_.worldClip());
+  if (outside) damage_.add(clip);
   damage_.settle();
 }
 
