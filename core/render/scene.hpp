@@ -9,7 +9,9 @@
 // picking and locate.
 //
 // Every GPU object is made from data the scene keeps, so a lost context is made good by
-// building them again. Nothing is allocated per frame.
+// building them again. Nothing is allocated per frame. The G-buffer keeps its pixels from frame
+// to frame: a frame draws it again only around what changed (frame_damage.hpp), or whole when
+// the view, the lighting or a shadow map did.
 #include <functional>
 #include <map>
 #include <memory>
