@@ -63,10 +63,14 @@ void FrameDamage::merge(std::size_t i, std::size_t j) {
 }
 
 void FrameDamage::settle() {
-  if (whole_) return;
+  if (!whole_ && share() >= kWholeShare) whole_ = true;
+}
+
+double FrameDamage::share() const {
+  if (whole_) return 1;
   long covered = 0;
   for (std::size_t i = 0; i < count_; ++i) covered += area(rects_[i]);
-  if (double(covered) >= kWholeShare * double(image_.width) * double(image_.height)) whole_ = true;
+  return double(covered) / (double(image_.width) * double(image_.height));
 }
 
 }  // namespace nook

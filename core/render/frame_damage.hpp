@@ -30,6 +30,8 @@ class FrameDamage {
   void settle();
 
   bool whole() const { return whole_; }
+  // The share of the image the frame draws: 1 when whole.
+  double share() const;
   bool none() const { return !whole_ && count_ == 0; }
   std::span<const PixelRect> rects() const { return {rects_.data(), count_}; }
 

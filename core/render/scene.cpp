@@ -76,6 +76,8 @@ double cloudFactor(CloudKind kind) {
   return 1;
 }
 
+void scissorTo(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+
 const char* cloudWord(CloudKind kind) {
   switch (kind) {
     case CloudKind::cumulus: return "cumulus";
@@ -752,7 +754,7 @@ void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   for (const PixelRect& rect : damage_.whole() ? std::span<const PixelRect>(&image, 1) : damage_.rects()) {
     // Each rect is cleared and drawn again from everything that can reach into it, in the order
     // of a whole frame, so its pixels come out as a whole frame's would.
-    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    scissorTo(rect);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawParts(rect, !damage_.whole());
   }
@@ -791,7 +793,7 @@ void Scene::drawParts(const PixelRect& within, bool only) {
     const PixelRect* wanted = node.world ? &worldRect : &within;
     if (wanted->empty()) continue;
     if (wanted != scissor) {
-      glScissor(wanted->x0, wanted->y0, wanted->x1 - wanted->x0, wanted->y1 - wanted->y0);
+      scissorTo(*wanted);
       scissor = wanted;
     }
     if (!last || node.model != last->model) {
@@ -815,7 +817,7 @@ void Scene::drawParts(const PixelRect& within, bool only) {
     drawBatchInView(b, only ? &within : nullptr);
   }
   if (culling) glDisable(GL_CULL_FACE);
-  if (scissor != &within) glScissor(within.x0, within.y0, within.x1 - within.x0, within.y1 - within.y0);
+  if (scissor != &within) scissorTo(within);
   if (catMesh_.shown() > 0) {
     const auto rect = only ? culling_.boxRect(catMesh_.extent().lo, catMesh_.extent().hi) : std::nullopt;
     if (!rect || overlaps(*rect, within)) {
@@ -1134,11 +1136,7 @@ SceneFigures Scene::figures() const {
     f.trianglesPerFrame += catMesh_.triangles();
     f.drawsPerFrame += catMesh_.draws();
   }
-  if (framed_ && !damage_.whole()) {
-    double covered = 0;
-    for (const auto& r : damage_.rects()) covered += double(r.x1 - r.x0) * double(r.y1 - r.y0);
-    f.redrawnShare = covered / (double(lens_.internal.width) * double(lens_.internal.height));
-  }
+  if (framed_) f.redrawnShare = damage_.share();
   f.trianglesByObject.assign(byObject.begin(), byObject.end());
   std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });

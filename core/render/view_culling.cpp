@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 namespace nook {
@@ -10,6 +11,12 @@ namespace {
 
 // Points this close to the camera's plane, or behind it, cannot be projected to bounded pixels.
 constexpr double kNearW = 1e-6;
+
+// A part's box grown by how far its swaying can carry a vertex in a wind of `wind`.
+std::pair<Vec3, Vec3> swayedBox(const ViewCulling::Bounds& bounds, double wind) {
+  const double grow = wind * bounds.swayReach;
+  return {bounds.lo - Vec3{grow, grow, grow}, bounds.hi + Vec3{grow, grow, grow}};
+}
 
 std::array<Vec3, 8> corners(const Vec3& lo, const Vec3& hi) {
   std::array<Vec3, 8> c;
@@ -112,8 +119,7 @@ std::optional<PixelRect> ViewCulling::boxRect(const Vec3& lo, const Vec3& hi) co
 
 // Nothing for a box wholly outside the view, behind the camera too.
 std::optional<PixelRect> ViewCulling::rectOf(const Bounds& bounds, const Mat4& model, double wind) const {
-  const double grow = wind * bounds.swayReach;
-  const Vec3 lo = bounds.lo - Vec3{grow, grow, grow}, hi = bounds.hi + Vec3{grow, grow, grow};
+  const auto [lo, hi] = swayedBox(bounds, wind);
   const Mat4 mvp = viewProjection_ * model;
   if (outsideView(mvp, lo, hi)) return PixelRect{};
   const auto box = corners(lo, hi);
@@ -121,9 +127,8 @@ std::optional<PixelRect> ViewCulling::rectOf(const Bounds& bounds, const Mat4& m
 }
 
 bool ViewCulling::partOutside(std::size_t p, const Mat4& model, double wind, const Vec3& camera) const {
-  const Bounds& bounds = parts_[p];
-  const double grow = wind * bounds.swayReach;
-  return beyondOpenings(bounds.lo - Vec3{grow, grow, grow}, bounds.hi + Vec3{grow, grow, grow}, model, camera);
+  const auto [lo, hi] = swayedBox(parts_[p], wind);
+  return beyondOpenings(lo, hi, model, camera);
 }
 
 bool ViewCulling::beyondOpenings(const Vec3& lo, const Vec3& hi, const Mat4& model, const Vec3& camera) const {
@@ -147,8 +152,7 @@ bool ViewCulling::beyondOpenings(const Vec3& lo, const Vec3& hi, const Mat4& mod
 
 bool ViewCulling::shows(const Bounds& bounds, const Mat4& model) const {
   if (bounds.world && worldClip_ && worldClip_->empty()) return false;
-  const double grow = wind_ * bounds.swayReach;
-  const Vec3 lo = bounds.lo - Vec3{grow, grow, grow}, hi = bounds.hi + Vec3{grow, grow, grow};
+  const auto [lo, hi] = swayedBox(bounds, wind_);
   const Mat4 mvp = viewProjection_ * model;
   if (outsideView(mvp, lo, hi)) return false;
   if (bounds.world && worldClip_) {
