@@ -17,14 +17,7 @@ namespace nook::shell {
 namespace {
 namespace fs = std::filesystem;
 
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "nook-store-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using testing::TempDir;
 
 std::string readText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

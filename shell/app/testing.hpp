@@ -1,12 +1,25 @@
 #pragma once
 // A stand-in for the window system in unit tests: posted tasks queue up until the test runs
-// them, the way the main loop would, and windows record what was done to them.
+// them, the way the main loop would, and windows record what was done to them. Also a temporary
+// directory that goes with the test.
+#include <stdlib.h>
+
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include "app/channel.hpp"
 
 namespace nook::shell::testing {
+
+struct TempDir {
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nook-test-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+};
 
 class RecordingWindow final : public Window {
  public:

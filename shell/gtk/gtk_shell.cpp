@@ -21,6 +21,7 @@
 #include "app/crash_reloads.hpp"
 #include "app/csp.hpp"
 #include "app/main_queue.hpp"
+#include "app/shader_cache.hpp"
 #include "app/startup.hpp"
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
@@ -114,10 +115,12 @@ class GtkHost final : public Application {
 // The app-local scheme
 
 struct Shell {
-  Shell(const AppDescription& d, const ProbeHooks& h) : description(d), hooks(h) {}
+  Shell(const AppDescription& d, const ProbeHooks& h, ShaderCache& s)
+      : description(d), hooks(h), shaderCache(s) {}
 
   const AppDescription& description;
   const ProbeHooks& hooks;
+  ShaderCache& shaderCache;
   GtkApplication* app = nullptr;
   std::unique_ptr<GtkHost> host;
   std::unique_ptr<Channel> channel;
@@ -321,6 +324,8 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: show no menu at all
 }
 
+void setEnvironment(const char* name, const char* value) { g_setenv(name, value, TRUE); }
+
 // A page whose web process died is blank for good; it is loaded again, and when it keeps dying
 // the window says so in plain text.
 void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -328,6 +333,15 @@ void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason rea
   const bool crashed = reason == WEBKIT_WEB_PROCESS_CRASHED;
   g_printerr("the page's web process ended (%s)\n", crashed ? "crashed" : "out of memory or terminated");
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (crashed) {
+    try {
+      if (shell->shaderCache.turnOffAfterCrash(setEnvironment)) {
+        g_printerr("Mesa's shader disk cache is off from now on for this version\n");
+      }
+    } catch (const Error& e) {
+      g_printerr("Mesa's shader disk cache is off for this run; %s\n", e.what());
+    }
+  }
   const std::string page = shell->description.pageUrl();
   if (shell->crashes.reloadAfterCrashAt(CrashReloads::Clock::now())) {
     webkit_web_view_load_uri(view, page.c_str());
@@ -455,11 +469,11 @@ void activate(GtkApplication*, gpointer data) {
 
 int runWindowSystem(const AppDescription& description, std::vector<ServiceFactory> services,
                     const ProbeHooks& hooks) {
-  // Mesa's software rasteriser (llvmpipe, 22.x) crashes the web process when it loads the
-  // game's shaders back from its disk cache on a later start. The page compiles a handful of
-  // small programs, so the cache saves next to nothing; the web process inherits this, and a
-  // value the user set stays.
-  g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
+  // Before any GL and any web process, which inherits it.
+  gchar* cacheDirectory = g_build_filename(g_get_user_cache_dir(), description.applicationId.c_str(), nullptr);
+  ShaderCache shaderCache(cacheDirectory, description.version);
+  g_free(cacheDirectory);
+  shaderCache.setUp(g_getenv, setEnvironment);
   // The shell defines no options; GTK gets no arguments to read either.
   if (!gtk_init_check(nullptr, nullptr)) throw Error("cannot open the display");
   // The window's Wayland app id and both halves of its X11 WM_CLASS are the application id, the
@@ -469,7 +483,7 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
   gdk_set_program_class(description.applicationId.c_str());
   g_set_application_name(description.productName.c_str());
 
-  Shell shell(description, hooks);
+  Shell shell(description, hooks, shaderCache);
   // No application id: no single-instance guard and no session-bus registration.
   shell.app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   shell.host = std::make_unique<GtkHost>(shell.app);

@@ -98,8 +98,17 @@ else
   fail "every store queued for saving at quit holds its last value ($final of $quit_stores do)"
 fi
 
+# The runs above drew the game: Mesa kept its compiled shaders in the application's cache.
+cache=$XDG_CACHE_HOME/example.mossmellow.nook
+if [[ -n "$(find "$cache/mesa-shaders" -type f 2>/dev/null | head -1)" ]] && [[ ! -e "$cache/mesa-shaders-off" ]]; then
+  pass "Mesa keeps the page's compiled shaders in the application's cache directory"
+else
+  fail "Mesa keeps the page's compiled shaders in the application's cache directory ($(ls -R "$cache" 2>&1 | head -5 | tr '\n' ' '))"
+fi
+
 # The page's web process dies (killed from here): the page is loaded again, and once it has died
-# four times in a row the window shows the plain failure text instead of looping.
+# four times in a row the window shows the plain failure text instead of looping. The first
+# death turns Mesa's shader cache off for the web processes after it and for later starts.
 descendants() {
   local child
   for child in $(ps -o pid= --ppid "$1"); do
@@ -115,7 +124,10 @@ loads() { grep -c '^{"loaded"' "$crash_log" || true; }
 await_loads() { for _ in $(seq 600); do (($(loads) >= $1)) && return 0; sleep 0.05; done; return 1; }
 for n in 1 2 3 4; do
   await_loads "$n" || break
-  for p in $(named "$runner" WebKitWebProces); do kill -KILL "$p"; done
+  for p in $(named "$runner" WebKitWebProces); do
+    ((n == 2)) && after_crash=$(tr '\0' '\n' <"/proc/$p/environ" | grep '^MESA_SHADER_CACHE' | tr '\n' ' ')
+    kill -KILL "$p"
+  done
 done
 await_loads 5 || true
 pages=$(grep '^{"loaded"' "$crash_log" | jq -r '.text' | cut -c1-40 | tr '\n' '|')
@@ -126,6 +138,14 @@ if (($(loads) == 5)) && [[ "$(grep '^{"loaded"' "$crash_log" | tail -1 | jq -r .
   pass "a page whose web process dies is loaded again three times, then the window says it stopped working"
 else
   fail "a page whose web process dies is loaded again, then the failure text shows (pages: $pages; $(grep -v '^{' "$crash_log" | tail -3 | tr '\n' ' '))"
+fi
+
+version=$(jq -r .version config/product.json)
+if [[ "${after_crash:-}" == *"MESA_SHADER_CACHE_DISABLE=true"* && "$(cat "$cache/mesa-shaders-off" 2>/dev/null)" == "$version" ]] &&
+  grep -q "shader disk cache is off from now on for this version" "$crash_log"; then
+  pass "after a crash the web process starts without Mesa's shader cache, and later starts of this version too"
+else
+  fail "after a crash Mesa's shader cache is off (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1))"
 fi
 
 result=$(offline_display bash tests/shell/first_frame.sh "$tmp")

@@ -1,7 +1,7 @@
 // nook-baseline: the floor the desktop window is measured against. A GTK 3 window with a
 // WebKitGTK 4.1 view made as the game's shell makes it (its own data directories, the same
 // cache model, the app scheme registered secure and CORS-enabled, the same settings, the same
-// size and background, Mesa's shader cache off), whose page clears a 160 × 144 WebGL2 canvas
+// size and background, Mesa's shader cache on in Mesa's own place), whose page clears a 160 × 144 WebGL2 canvas
 // scaled to the window every animation frame and does nothing else.
 //
 //   nook-baseline [probe.js]
@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-  g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "nook-baseline: cannot open the display\n");
     return 101;

@@ -67,6 +67,13 @@ if ((desktop)); then
         if [[ $key == steps ]]; then ((run == 1)) && echo "run 1 $what: $value"; continue; fi
         figures[$what.$key]+="$value "
       done <<<"$lines"
+      # A second start with the same home, so Mesa's shader cache holds the first one's work.
+      lines=$(XDG_DATA_HOME=$tmp/home/data XDG_CACHE_HOME=$tmp/home/cache \
+        NOOK_BENCH_PROBE=${before:+$before/build/native/shell/nook-probe} \
+        offline_display bash tools/bench/desktop_run.sh "$what" 0 1 "$tmp/out")
+      while IFS='=' read -r key value; do
+        [[ $key == paint || $key == room ]] && figures[$what.again.$key]+="$value "
+      done <<<"$lines"
     done
     echo "desktop run $run of $RUNS done"
   done
@@ -76,6 +83,8 @@ if ((desktop)); then
   header
   row "start → first painted frame (ms)" "$(m game.paint)" "$(m baseline.paint)" "$(m before.paint)"
   row "start → the room drawn (vs. the first paint) (ms)" "$(m game.room)" "$(m baseline.paint)" "$(m before.room)"
+  row "second start → first painted frame (ms)" "$(m game.again.paint)" "$(m baseline.again.paint)" "$(m before.again.paint)"
+  row "second start → the room drawn (vs. its first paint) (ms)" "$(m game.again.room)" "$(m baseline.again.paint)" "$(m before.again.room)"
   row "page: bundle loaded, total (ms)" "$(m game.loaded)" - "$(m before.loaded)"
   row "page: of which loading the files (ms)" "$(m game.files)" - "$(m before.files)"
   row "frames per second while idle" "$(m game.fps)" "$(m baseline.fps)" "$(m before.fps)"
