@@ -1,13 +1,17 @@
 // The Chromium half of the benchmark (tools/bench/run.sh): the built game page, served on
 // loopback with the shell's policy, against a bare page that clears a 160 × 144 WebGL2 canvas
-// every animation frame, each in a fresh headless Chromium (SwiftShader), runs interleaved.
+// every animation frame, each in a fresh headless Chromium (SwiftShader), runs interleaved; then
+// each is visited once more on the same profile, for the start-up with Chromium's caches warm.
 // Prints medians and their ratios, never judges.
 //   node tools/bench/chromium.mjs [--runs n] [--seconds s] [--before dir]
 // --before serves another build's build/web, measured in the same runs as a third column.
 import { readFileSync, readdirSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { start } from '../serve.mjs';
-import { built, launchBrowser, routeLikeShell } from '../../tests/e2e/harness.mjs';
+import { built, launchProfile, routeLikeShell } from '../../tests/e2e/harness.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -92,10 +96,11 @@ const sample = () => {
 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function measure(what, origin) {
-  const browser = await launchBrowser();
+// One visit in a Chromium on the profile in `profile`; with `again` (a second visit on the same
+// profile, whose caches the first filled) only the start-up figures.
+async function measure(what, origin, profile, again = false) {
+  const context = await launchProfile(profile, { viewport: { width: 1600, height: 900 } });
   try {
-    const context = await browser.newContext({ viewport: { width: 1600, height: 900 } });
     const page = await context.newPage();
     const lines = [];
     page.on('console', (message) => lines.push(message.text()));
@@ -124,6 +129,7 @@ async function measure(what, origin) {
       await page.waitForFunction(() => window.__bench.frames > 0);
     }
     figures.paint = await page.evaluate(() => window.__bench.first);
+    if (again) return figures;
     await sleep(5000);
     const metric = async () =>
       (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ScriptDuration')
@@ -150,7 +156,7 @@ async function measure(what, origin) {
     figures.pss = after.pss / 1024;
     return figures;
   } finally {
-    await browser.close();
+    await context.close();
   }
 }
 
@@ -165,13 +171,18 @@ const kinds = ['game', 'baseline', ...(values.before ? ['before'] : [])];
 const results = { game: [], baseline: [], before: [] };
 try {
   for (let run = 1; run <= runs; run++) {
-    for (const what of kinds)
-      results[what].push(
-        await measure(
-          what === 'baseline' ? 'baseline' : 'game',
-          (servers[what] ?? servers.game).origin,
-        ),
-      );
+    for (const what of kinds) {
+      const profile = await mkdtemp(join(tmpdir(), 'nook-bench-profile-'));
+      try {
+        const kind = what === 'baseline' ? 'baseline' : 'game';
+        const origin = (servers[what] ?? servers.game).origin;
+        const first = await measure(kind, origin, profile);
+        const second = await measure(kind, origin, profile, true);
+        results[what].push({ ...first, againPaint: second.paint, againRoom: second.room });
+      } finally {
+        await rm(profile, { recursive: true, force: true });
+      }
+    }
     if (run === 1 && results.game[0].steps) console.log(`run 1 game: ${results.game[0].steps}`);
     console.log(`chromium run ${run} of ${runs} done`);
   }
@@ -202,6 +213,8 @@ console.log(
 );
 row('navigation → first animation frame (ms)', 'paint', 'paint', 0);
 row('navigation → the room drawn (vs. the first frame) (ms)', 'room', 'paint', 0);
+row('second visit: navigation → first animation frame (ms)', 'againPaint', 'againPaint', 0);
+row('second visit: the room drawn (vs. its first frame) (ms)', 'againRoom', 'againPaint', 0);
 row('page: bundle loaded, total (ms)', 'loaded', null, 0);
 row('frames per second', 'fps');
 row('CPU, all processes, % of one core', 'cpu', 'cpu', 0);

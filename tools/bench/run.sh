@@ -72,7 +72,7 @@ if ((desktop)); then
         NOOK_BENCH_PROBE=${before:+$before/build/native/shell/nook-probe} \
         offline_display bash tools/bench/desktop_run.sh "$what" 0 1 "$tmp/out")
       while IFS='=' read -r key value; do
-        [[ $key == paint || $key == room ]] && figures[$what.again.$key]+="$value "
+        [[ $key == paint || $key == room || $key == peak ]] && figures[$what.again.$key]+="$value "
       done <<<"$lines"
     done
     echo "desktop run $run of $RUNS done"
@@ -92,6 +92,7 @@ if ((desktop)); then
   row "web process main thread per frame (ms)" "$(m game.main)" "$(m baseline.main)" "$(m before.main)"
   row "PSS of all processes ~20 s after start (MiB)" "$(m game.pss)" "$(m baseline.pss)" "$(m before.pss)"
   row "peak PSS of all processes (MiB)" "$(m game.peak)" "$(m baseline.peak)" "$(m before.peak)"
+  row "second start: peak PSS of all processes (MiB)" "$(m game.again.peak)" "$(m baseline.again.peak)" "$(m before.again.peak)"
   echo "first paint per run, game: ${figures[game.paint]:-}; baseline: ${figures[baseline.paint]:-}"
   echo "room drawn per run: ${figures[game.room]:-}${before:+; before: ${figures[before.room]:-}}"
   echo "nook-core.wasm: $(stat -c %s build/wasm/core/web/nook-core.wasm 2>/dev/null || echo -) bytes" \
