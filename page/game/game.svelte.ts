@@ -34,6 +34,7 @@ import {
 import type { Signal, SignalLog } from './signal-log';
 import type { Visibility } from './visibility';
 import { holdScreenWakeLock } from './wake-lock';
+import { markStep } from '../startup-steps';
 
 /** The wait before the one automatic retry of a failed start. */
 export const RETRY_DELAY_MS = 1500;
@@ -215,6 +216,7 @@ export class Game {
       this.#facts = facts;
       deps.messages.install(bundle.messageTrees(), platform.locales());
       this.#saved = await readSavedGame(platform.storage, bundle.core);
+      markStep('saved game read');
       const world = facts.world();
       this.seasons = world.seasons;
       this.seasonLabels = world.seasonLabels;
@@ -224,8 +226,10 @@ export class Game {
         bundle.core,
         await readSettings(platform.storage, bundle.core),
       );
+      markStep('settings read');
       this.#setBoot({ phase: 'ready', loaded: bundle, source });
       await (deps.settle ?? tick)();
+      markStep('page elements updated');
       if (this.#gone) throw new Error('the game view went away');
       const mark = this.log.current;
       this.enterRoom(this.#saved.room);
