@@ -55,22 +55,24 @@ if ((desktop)); then
   unset APP_SANDBOX_CONTAINER_ID
   offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
   declare -A figures
+  # One start of $what on the run's home: desktop_run.sh with its settle and window seconds.
+  start_once() {
+    XDG_DATA_HOME=$tmp/home/data XDG_CACHE_HOME=$tmp/home/cache \
+      NOOK_BENCH_PROBE=${before:+$before/build/native/shell/nook-probe} \
+      offline_display bash tools/bench/desktop_run.sh "$what" "$1" "$2" "$tmp/out"
+  }
   for run in $(seq "$RUNS"); do
     for what in game baseline ${before:+before}; do
       rm -rf "$tmp/home"
       mkdir -p "$tmp/home" "$tmp/out"
-      lines=$(XDG_DATA_HOME=$tmp/home/data XDG_CACHE_HOME=$tmp/home/cache \
-        NOOK_BENCH_PROBE=${before:+$before/build/native/shell/nook-probe} \
-        offline_display bash tools/bench/desktop_run.sh "$what" 3 10 "$tmp/out")
+      lines=$(start_once 3 10)
       while IFS='=' read -r key value; do
         [[ -z $key ]] && continue
         if [[ $key == steps ]]; then ((run == 1)) && echo "run 1 $what: $value"; continue; fi
         figures[$what.$key]+="$value "
       done <<<"$lines"
       # A second start with the same home, so Mesa's shader cache holds the first one's work.
-      lines=$(XDG_DATA_HOME=$tmp/home/data XDG_CACHE_HOME=$tmp/home/cache \
-        NOOK_BENCH_PROBE=${before:+$before/build/native/shell/nook-probe} \
-        offline_display bash tools/bench/desktop_run.sh "$what" 0 1 "$tmp/out")
+      lines=$(start_once 0 1)
       while IFS='=' read -r key value; do
         [[ $key == paint || $key == room || $key == peak ]] && figures[$what.again.$key]+="$value "
       done <<<"$lines"
