@@ -15,6 +15,7 @@ import type { Manifest } from '../content/manifest';
 import type { Messages } from '../content/messages';
 import type { Platform } from '../platform/bridge';
 import { storeLink } from '../platform/store-links';
+import { markStep } from '../startup-steps';
 import type { MusicPlayer } from '../ui/music';
 import { installAutomation } from './automation';
 import { type BootState, bootSignal } from './boot-state';
@@ -34,7 +35,6 @@ import {
 import type { Signal, SignalLog } from './signal-log';
 import type { Visibility } from './visibility';
 import { holdScreenWakeLock } from './wake-lock';
-import { markStep } from '../startup-steps';
 
 /** The wait before the one automatic retry of a failed start. */
 export const RETRY_DELAY_MS = 1500;
