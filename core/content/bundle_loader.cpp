@@ -1,5 +1,7 @@
 #include "content/bundle_loader.hpp"
 
+#include <algorithm>
+
 #include "content/locale.hpp"
 #include "content/schema.hpp"
 
@@ -54,6 +56,24 @@ std::vector<std::string> BundleLoader::pathsFor(Step step) const {
     case Step::finished: return {};
   }
   return {};
+}
+
+std::vector<FileRequest> BundleLoader::readingOrder() const {
+  const auto& manifest = bundle_.manifest;
+  const auto rank = [&](const FileEntry& f) {
+    if (f.path == manifest.entry) return 0;
+    switch (f.kind) {
+      case FileKind::json: return 1;
+      case FileKind::texture: return 2;
+      default: return 3;
+    }
+  };
+  std::vector<const FileEntry*> files;
+  for (const auto& f : manifest.files) files.push_back(&f);
+  std::stable_sort(files.begin(), files.end(), [&](const FileEntry* a, const FileEntry* b) { return rank(*a) < rank(*b); });
+  std::vector<FileRequest> order;
+  for (const FileEntry* f : files) order.push_back({f->path, f->sha256});
+  return order;
 }
 
 // Finds the next step that reads anything and lists its files; a named path that the manifest

@@ -36,6 +36,10 @@ class BundleLoader {
 
   // The files the current step reads; empty once loading has finished.
   const std::vector<FileRequest>& pending() const { return pending_; }
+  // Every file of the manifest, in the order the steps will likely read them: the entry, the
+  // other descriptions, the textures, then what no step reads. A caller that fetches them all
+  // at once asks in this order, so that the early steps' files do not queue behind textures.
+  std::vector<FileRequest> readingOrder() const;
   void provide(std::size_t index, Bytes bytes);
   // Runs the current step with the supplied bytes and prepares the next one; throws the step's
   // failure, after which the loader is finished and holds nothing.

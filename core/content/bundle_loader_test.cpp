@@ -103,6 +103,22 @@ TEST(BundleLoader, StepsRunInOrderAndEachAsksForItsFiles) {
   EXPECT_TRUE(bundle.rooms.contains("attic"));
 }
 
+// Fetched all at once in this order, the early steps' descriptions do not wait behind textures.
+TEST(BundleLoader, TheReadingOrderPutsTheEntryAndDescriptionsBeforeTexturesAndTheRest) {
+  Fixture f;
+  f.add("music.ogg", bytesOf("not decoded"), FileKind::audio);
+  f.add("textures/t000.png", pngOf(1, 1, {9, 9, 9, 128}), FileKind::texture);
+  f.add("palette.json", bytesOf("{}"));
+  f.add("world.json", bytesOf("{}"));
+  f.add("game.json", bytesOf("{}"));
+  std::vector<std::string> paths;
+  for (const auto& r : BundleLoader(f.manifest()).readingOrder()) {
+    EXPECT_EQ(r.sha256, f.digestOf(r.path));
+    paths.push_back(r.path);
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"game.json", "palette.json", "world.json", "textures/t000.png", "music.ogg"}));
+}
+
 TEST(BundleLoader, TexturesKeepTheirStoredValues) {
   const auto bundle = fullFixture().load();
   const auto& t = bundle.textures.at("textures/t000.png");

@@ -49,16 +49,19 @@ std::string bundleMessages(const PageBundle& bundle) {
   return jsonText(out);
 }
 
+std::string requestsText(const std::vector<FileRequest>& requests) {
+  Json list = Json::array();
+  for (const auto& f : requests) list.push_back(Json{{"path", f.path}, {"sha256", f.sha256}});
+  return jsonText(list);
+}
+
 class PageBundleLoader {
  public:
   explicit PageBundleLoader(const std::string& manifestText)
       : loader_(guarded([&] { return BundleLoader(schema::validate(manifestSchema(), parseJson(manifestText))); })) {}
 
-  std::string pending() const {
-    Json list = Json::array();
-    for (const auto& f : loader_.pending()) list.push_back(Json{{"path", f.path}, {"sha256", f.sha256}});
-    return jsonText(list);
-  }
+  std::string pending() const { return requestsText(loader_.pending()); }
+  std::string readingOrder() const { return requestsText(loader_.readingOrder()); }
   void provide(std::size_t index, const val& bytes) {
     guarded([&] { loader_.provide(index, copyBytes(bytes)); });
   }
@@ -99,6 +102,7 @@ EMSCRIPTEN_BINDINGS(nook_content) {
   emscripten::class_<PageBundleLoader>("BundleLoader")
       .constructor<const std::string&>()
       .function("pending", &PageBundleLoader::pending)
+      .function("readingOrder", &PageBundleLoader::readingOrder)
       .function("provide", &PageBundleLoader::provide)
       .function("advance", &PageBundleLoader::advance)
       .function("done", &PageBundleLoader::done)

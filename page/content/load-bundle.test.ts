@@ -17,6 +17,7 @@ const MANIFEST: Manifest = {
   ],
 };
 const pathOf = (digest: string) => MANIFEST.files.find((f) => f.sha256 === digest)!.path;
+const sha256Of = (path: string) => MANIFEST.files.find((f) => f.path === path)!.sha256;
 
 /** Bytes that name their file, so a test can see which bytes reached which index. */
 const bytesOf = (path: string) => new TextEncoder().encode(path);
@@ -25,6 +26,7 @@ interface StubOptions {
   steps?: string[][];
   failAt?: number; // advance() of this step throws
   summary?: () => string;
+  order?: string[]; // what readingOrder() gives
 }
 
 /** A core whose loader walks through `steps` and writes down every call. */
@@ -32,6 +34,7 @@ function stubCore({
   steps = [['game.json'], ['palette.json'], ['textures/t000.png', 'textures/t001.png']],
   failAt,
   summary,
+  order = MANIFEST.files.map((f) => f.path),
 }: StubOptions = {}) {
   const log: string[] = [];
   // Only what loading uses; the rules the bundle also carries are not reached here.
@@ -56,13 +59,16 @@ function stubCore({
       expect(JSON.parse(text)).toEqual(MANIFEST);
       log.push('new');
     }
+    readingOrder() {
+      return JSON.stringify(order.map((path) => ({ path, sha256: sha256Of(path) })));
+    }
     pending() {
       const paths = steps[this.step]!;
       this.provided = paths.map(() => undefined);
       return JSON.stringify(
         paths.map((path) => ({
           path,
-          sha256: MANIFEST.files.find((f) => f.path === path)!.sha256,
+          sha256: sha256Of(path),
         })),
       );
     }
@@ -148,6 +154,14 @@ describe('loadBundle', () => {
       return bytesOf(pathOf(digest));
     });
     expect(most).toBe(MANIFEST.files.length);
+  });
+
+  it('asks for the files in the order the core says the steps read them', async () => {
+    const order = ['game.json', 'textures/t001.png', 'palette.json', 'textures/t000.png'];
+    const { core } = stubCore({ order });
+    const { fileBytes, asked } = files();
+    await loadBundle(core, MANIFEST, fileBytes);
+    expect(asked).toEqual(order);
   });
 
   it('fails with the core failure of a step and deletes the loader', async () => {

@@ -41,19 +41,20 @@ export async function loadBundle(
   manifest: Manifest,
   fileBytes: FileBytes,
 ): Promise<LoadedBundle> {
-  // Every file is asked for at once, so later steps' files arrive while earlier ones are
-  // checked; a step waits only for its own. A failed fetch counts when its step asks for it.
-  const asked = new Map<string, Promise<Uint8Array>>();
-  for (const { sha256 } of manifest.files) {
-    if (asked.has(sha256)) continue;
-    const bytes = fileBytes(sha256);
-    bytes.catch(() => {});
-    asked.set(sha256, bytes);
-  }
-  const bytesOf = (sha256: string) => asked.get(sha256) ?? fileBytes(sha256);
   const loader = new core.BundleLoader(JSON.stringify(manifest));
   let bundle: Bundle;
   try {
+    // Every file is asked for at once, in the order the steps read them, so later steps' files
+    // arrive while earlier ones are checked; a step waits only for its own. A failed fetch
+    // counts when its step asks for it.
+    const asked = new Map<string, Promise<Uint8Array>>();
+    for (const { sha256 } of JSON.parse(loader.readingOrder()) as FileRequest[]) {
+      if (asked.has(sha256)) continue;
+      const bytes = fileBytes(sha256);
+      bytes.catch(() => {});
+      asked.set(sha256, bytes);
+    }
+    const bytesOf = (sha256: string) => asked.get(sha256) ?? fileBytes(sha256);
     while (!loader.done()) {
       const requests = JSON.parse(loader.pending()) as FileRequest[];
       const bytes = await Promise.all(

@@ -5,6 +5,8 @@
 export interface BundleLoader {
   /** JSON text of {path, sha256}[]: the files the current step needs. */
   pending(): string;
+  /** JSON text of {path, sha256}[]: every manifest file, in the order the steps likely read them. */
+  readingOrder(): string;
   /** Gives the bytes of pending()[index]. */
   provide(index: number, bytes: Uint8Array): void;
   /** Runs the current step; throws its failure. */
