@@ -404,6 +404,11 @@ WebKitWebView* createWebView(Shell& shell) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
+  // The page is one small canvas scaled up without smoothing under a few controls. Composited,
+  // WebKit scales the canvas's layer with smoothing (the pixels come out blurred) and composites
+  // the whole window on every frame, which with software GL costs several times the CPU of
+  // painting it and compiles the compositor's programs before the first paint.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, shell.hooks.consoleToStdout);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

@@ -155,6 +155,17 @@ else
   fail "nook's first frames ($result): $(head -3 "$tmp/grab.txt" | tr '\n' ' ') $(head -3 "$tmp/nook.err")"
 fi
 
+# The room is scaled up without smoothing in the window too: every pixel of it is a colour of
+# its colour table (four light levels of each palette colour).
+unshare --net --map-root-user -- bash tests/shell/screens.sh "$tmp/screens" >/dev/null 2>&1 || true
+table=$((4 * $(jq '.bases | length' build/content/palette.json)))
+colours=$(node tests/shell/stage_colours.mjs "$tmp/screens/none.png" 2>&1)
+if [[ "$colours" =~ ^[0-9]+$ ]] && ((colours <= table)); then
+  pass "the window shows the room's pixels unsmoothed ($colours colours, the table has $table)"
+else
+  fail "the window shows the room's pixels unsmoothed ($colours colours where the table has $table)"
+fi
+
 status=0
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY build/bin/nook 2>&1 >/dev/null) || status=$?
 if [[ $status -eq 101 && "$err" == "failed to start the game shell: cannot open the display" ]]; then
