@@ -1049,7 +1049,18 @@ void Scene::drawSky() {
   gpu::set(p, U::cover, u.cover);
   gpu::set(p, U::cloudType, u.cloudType);
   gpu::set(p, U::cloudOffset, float(u.cloudOffset[0]), float(u.cloudOffset[1]));
-  gpu_->dome.draw();
+  // The room is closed but for its openings, so the sky shows only within their rect, as the
+  // world does: nothing to draw while they are off screen.
+  const auto& clip = culling_.worldClip();
+  skyDrawn_ = !clip || !clip->empty();
+  if (!clip) {
+    gpu_->dome.draw();
+  } else if (skyDrawn_) {
+    glEnable(GL_SCISSOR_TEST);
+    scissorTo(*clip);
+    gpu_->dome.draw();
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
 }
 
@@ -1140,9 +1151,10 @@ SceneFigures Scene::figures() const {
   f.trianglesByObject.assign(byObject.begin(), byObject.end());
   std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
-  // The sky dome, the particles that are drawn, the palette pass.
-  f.trianglesPerFrame += skySphere_.triangleCount() + 1;
-  f.drawsPerFrame += 2;
+  // The sky dome when it can show, the particles that are drawn, the palette pass.
+  if (!framed_ || skyDrawn_) f.trianglesPerFrame += skySphere_.triangleCount(), ++f.drawsPerFrame;
+  f.trianglesPerFrame += 1;
+  ++f.drawsPerFrame;
   for (std::size_t i = 0; i < particles_.leafColours().size(); ++i)
     if (const int n = particles_.leafCount(i)) f.trianglesPerFrame += 2 * std::size_t(n), ++f.drawsPerFrame;
   for (Precip kind : {Precip::rain, Precip::snow})

@@ -308,6 +308,7 @@ class Scene {
   std::vector<char> windowTexture_;    // by texture: holds lit windows that follow the clock
   FrameDamage damage_;
   bool catDrawn_ = false;  // the last frame drew the cat
+  bool skyDrawn_ = false;  // the last frame drew the sky dome
 
   CatMesh catMesh_;
   std::unique_ptr<Gpu> gpu_;

@@ -288,6 +288,42 @@ TEST_F(SkyGpu, CloudsDriftWithTheWindAndStillPutsThemBack) {
   EXPECT_EQ(rig.draw(DayStage::day), before);
 }
 
+// A closed room shows the sky only through its openings: the dome is drawn within their rect,
+// and not at all while they are out of view.
+TEST_F(SkyGpu, TheSkyIsDrawnThroughTheOpeningAndNotWhileItIsOutOfView) {
+  const std::string wall = R"({"id":"room","parts":[{"shape":"quad","origin":[-80,-80,50],"u":[160,0,0],
+      "v":[0,160,0],"holes":[[0.4,0.4,0.6,0.6]],"face":{"layers":[{"color":"plaster"}]}}]})";
+  SkyRig rig(77.31961650818019, wall);
+  const SkyState sky = handMade(DayStage::day, {0, -1, 1}, {0, 1, 1}, 0);
+  const auto table = buildColourTable(rig.palette, DayStage::day, {}, 1);
+  std::map<std::array<int, 3>, bool> isSky;  // every colour of the two: sky or not
+  for (int k = 0; k < 4; ++k)
+    for (const auto& name : kSkyBases) {
+      const auto* c = &table[(k * rig.palette.bases.size() + *rig.palette.indexOf(name)) * 4];
+      isSky[{c[0], c[1], c[2]}] = true;
+    }
+  for (int k = 0; k < 4; ++k) {
+    const auto* c = &table[(k * rig.palette.bases.size() + *rig.palette.indexOf("plaster")) * 4];
+    isSky.emplace(std::array<int, 3>{c[0], c[1], c[2]}, false);
+  }
+  rig.show(sky, DayStage::day, Pose{{0, 0}, 0, 0, 0});
+  rig.scene->render();
+  const Image image = rig.scene->readScreen();
+  int skyPixels = 0;
+  for (std::size_t p = 0; p < image.rgba.size(); p += 4) {
+    const auto it = isSky.find({image.rgba[p], image.rgba[p + 1], image.rgba[p + 2]});
+    ASSERT_NE(it, isSky.end()) << "pixel " << p / 4 << " is neither wall nor sky";
+    skyPixels += it->second;
+  }
+  // The hole is 32 units square at 50 units: about 58 pixels square.
+  EXPECT_GT(skyPixels, 55 * 55);
+  EXPECT_LT(skyPixels, 66 * 66);
+  EXPECT_EQ(rig.scene->figures().drawsPerFrame, 1u + 1 + 1) << "wall, dome, palette pass";
+  rig.show(sky, DayStage::day, Pose{{0, 0}, 0, kPi, 0});
+  rig.scene->render();
+  EXPECT_EQ(rig.scene->figures().drawsPerFrame, 1u) << "the palette pass alone";
+}
+
 TEST_F(SkyGpu, LeavesAndDropsAreDrawnInTheirColoursAndGoWithAClear) {
   // A foliage cluster ahead and above, the rain box outside: everything in view from z = 60.
   const std::string tree = R"({"id":"tree","parts":[{"shape":"ellipsoids","foliage":true,
