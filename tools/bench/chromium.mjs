@@ -105,6 +105,11 @@ async function measure(what, origin, profile, again = false) {
     const lines = [];
     page.on('console', (message) => lines.push(message.text()));
     await page.addInitScript(COUNTER);
+    // Measured as a visitor meets it: under automation the game keeps its drawing buffer
+    // readable and shows more of its tool bar, which no visitor's frame pays for.
+    await page.addInitScript(() =>
+      Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false }),
+    );
     if (what === 'game') await routeLikeShell(page);
     else
       await page.route('**/baseline.html', (route) =>
