@@ -15,8 +15,8 @@
 namespace nook {
 
 inline constexpr double kSkyRadius = 8000;
-inline constexpr int kSkyAround = 16;
-inline constexpr int kSkyUp = 8;
+inline constexpr int kSkyAround = 48;
+inline constexpr int kSkyUp = 24;
 // Cloud offset per m/s of wind per second, before the kind's own factor.
 inline constexpr double kCloudDrift = 40;
 // Lattice steps of the cloud noise's first octave before the pattern repeats.
