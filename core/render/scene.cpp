@@ -823,7 +823,7 @@ void Scene::drawParts(const PixelRect& within, bool only) {
     if (!rect || overlaps(*rect, within)) {
       g.cat.use();
       uploadShared(g.cat);
-      catMesh_.draw(g.cat, cameraPosition_, nearReach_, focalLength(lens_.base.width, lens_.fov));
+      catMesh_.draw(g.cat, cameraPosition_, nearReach_);
       catDrawn_ = true;
     }
   }
