@@ -10,6 +10,7 @@
 #include "base/error.hpp"
 #include "nook/shaders.hpp"
 #include "render/draw_batches.hpp"
+#include "render/layer_texels.hpp"
 
 namespace nook {
 
@@ -375,7 +376,7 @@ void Scene::buildGpu() {
   for (const auto& [x, y] : {std::pair{-1.f, -1.f}, {3.f, -1.f}, {-1.f, 3.f}})
     triangle.vertices.insert(triangle.vertices.end(), {x, y, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0});
   g->screenTriangle = gpu::Mesh("screen triangle", triangle);
-  for (const auto& t : textures_) g->textures.emplace_back(t.label, t.width, t.height, t.rgba.data());
+  for (const auto& t : textures_) uploadLayerTexture(*g, t);
   g->lut = gpu::Texture("colour table", int(palette_.bases.size()), 4, lut_.data());
   const auto [w, h] = lens_.internal;
   g->gbuffer = gpu::Target("g-buffer", w, h);
@@ -403,6 +404,11 @@ void Scene::buildGpu() {
   gpu_ = std::move(g);
   particlesChanged_ = true;
   ++version_;
+}
+
+void Scene::uploadLayerTexture(Gpu& g, const TextureSource& t) {
+  const LayerTexels texels = layerTexels(t.width, t.height, t.rgba);
+  g.textures.emplace_back(t.label, texels.width, texels.height, texels.rgba.data());
 }
 
 void Scene::contextLost() {
@@ -1412,8 +1418,7 @@ int Scene::addProp(const RoomObject& object) {
     batches_.push_back({n});
   }
   if (gpu_) {
-    for (std::size_t t = firstTexture; t < textures_.size(); ++t)
-      gpu_->textures.emplace_back(textures_[t].label, textures_[t].width, textures_[t].height, textures_[t].rgba.data());
+    for (std::size_t t = firstTexture; t < textures_.size(); ++t) uploadLayerTexture(*gpu_, textures_[t]);
     for (std::size_t n = first; n < nodes_.size(); ++n) {
       std::vector<std::size_t> starts;
       gpu_->meshes.emplace_back("prop " + object.id, mergeMeshes({&meshData_[nodes_[n].mesh]}, &starts));

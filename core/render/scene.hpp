@@ -220,6 +220,7 @@ class Scene {
     std::vector<std::uint8_t> rgba;
   };
   std::vector<TextureSource> textures_;
+  static void uploadLayerTexture(Gpu& g, const TextureSource& t);
   std::map<std::string, int> textureIndex_;
   std::vector<std::uint8_t> lut_;
   MeshData skySphere_, leafQuad_, rainQuad_, snowQuad_;
