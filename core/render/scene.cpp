@@ -339,6 +339,7 @@ ViewCulling::Bounds Scene::boundsOf(const Node& node) const {
 // GPU objects
 
 void Scene::buildGpu() {
+  sunMapDrawnFrom_.clear();
   auto g = std::make_unique<Gpu>();
   using namespace shaders;
   // Made together, so that their compiles overlap where the driver allows.
@@ -1231,9 +1232,29 @@ void Scene::drawLampMap(int i) {
   }
 }
 
+// What the sun map is drawn from: the sun's direction, and the placement, visibility and leaf
+// density of every batch that casts sun shadows.
+std::vector<double> Scene::sunMapInputs() const {
+  std::vector<double> inputs(keptSunDir_.begin(), keptSunDir_.end());
+  for (const auto& batch : batches_) {
+    const Node& node = nodes_[batch.front()];
+    if (!node.castsSun) continue;
+    inputs.push_back(node.visible ? 1 : 0);
+    inputs.push_back(node.density);
+    inputs.insert(inputs.end(), node.model.begin(), node.model.end());
+  }
+  return inputs;
+}
+
+// Every change of the environment asks for the sun map (a lamp switched, the weather's key, the
+// day stage), and most leave it as it is: it is drawn again only when what it is drawn from
+// changed, which also spares the frame after it a whole G-buffer.
 void Scene::drawSunMap() {
   sunMapPending_ = false;
   if (!gpu_ || !sky_) return;
+  std::vector<double> inputs = sunMapInputs();
+  if (inputs == sunMapDrawnFrom_) return;
+  sunMapDrawnFrom_ = std::move(inputs);
   ++redraws_.sunMaps;
   ++mapsDrawn_;
   auto& g = *gpu_;

@@ -254,6 +254,8 @@ class Scene {
   Vec3 keptSunDir_{};
   bool lampMapsDrawn_ = false;
   bool sunMapPending_ = false;
+  std::vector<double> sunMapInputs() const;
+  std::vector<double> sunMapDrawnFrom_;  // empty until the GPU's sun map holds a drawing
   std::vector<std::string> tokens_;
   struct LutKey {
     DayStage stage;

@@ -90,6 +90,26 @@ TEST_F(Redraws, ColourTableAndSunMapFollowTheDay) {
   EXPECT_GT(r.sunMaps, 0u);
 }
 
+// A lamp switched changes the colour table and the lamps, never the sun's shadows; thinning the
+// leaves, which let the sun through, draws the sun map again once.
+TEST_F(Redraws, TheSunMapOnlyWhenWhatCastsItChanged) {
+  const auto after = [&](const std::function<void()>& change) {
+    const RedrawCounts before = view.scene().redraws();
+    change();
+    view.frame(t += 1000.0 / 60);
+    const RedrawCounts& now = view.scene().redraws();
+    return RedrawCounts{now.lampMaps - before.lampMaps, now.sunMaps - before.sunMaps,
+                        now.colourTables - before.colourTables};
+  };
+  RedrawCounts r = after([&] { view.setLight("desk", false); });
+  EXPECT_EQ(r.sunMaps, 0u);
+  EXPECT_EQ(r.colourTables, 1u) << "the dark night";
+  r = after([&] { view.setSeason("winter"); });
+  EXPECT_EQ(r.sunMaps, 1u);
+  r = after([&] { view.setSeason("winter"); });
+  EXPECT_EQ(r.sunMaps, 0u);
+}
+
 // The door swings: the shadows are drawn again once, when it has stopped.
 TEST_F(Redraws, LampMapsOnceAfterTheDoorMoved) {
   view.setSwitch("door", true);
