@@ -347,9 +347,9 @@ void Scene::buildGpu() {
       {"object", programText({common, object_vertex}), programText({common, lighting, object_fragment})},
       {"lamp depth", programText({world_position_vertex}), programText({common, lamp_depth_fragment})},
       {"sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment})},
-      {"palette", programText({palette_vertex}), programText({palette_fragment})},
+      {"palette", programText({palette_vertex}), programText({dither, palette_fragment})},
       {"flat", programText({flat_vertex}), programText({flat_fragment})},
-      {"sky", programText({world_position_vertex}), programText({sky_fragment})},
+      {"sky", programText({world_position_vertex}), programText({dither, sky_fragment})},
       {"cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment})},
   });
   g->object = std::move(programs[0]);

@@ -13,8 +13,6 @@ uniform float uFogIndex;
 
 out vec4 fragColor;
 
-const int BAYER[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
-
 float snapped(float x) {
   if (x < 0.250) return 0.0;
   if (x > 0.750) return 1.0;
@@ -27,7 +25,7 @@ void main() {
   float index = floor(g.r * 255.0 + 0.5);
   int x = px.x;
   int y = int(uResolution.y) - 1 - px.y;  // rows counted from the top
-  float threshold = float(BAYER[(y % 4) * 4 + (x % 4)]);
+  float threshold = float(bayer4(x, y));
 
   float light = clamp(g.g * 4.0, 0.0, 3.0);
   float band = floor(light);

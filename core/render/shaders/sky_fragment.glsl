@@ -25,7 +25,6 @@ uniform vec2 uCloudOffset;
 
 out vec4 fragColor;
 
-const int BAYER[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
 const float DEG = 57.29577951308232;
 
 // Lattice values from integer mixing: the sine of large arguments, the usual shader hash, comes
@@ -103,7 +102,7 @@ float cloudPaint(vec3 v, float T) {
 void main() {
   vec3 v = normalize(vWorld - cameraPosition);
   ivec2 px = ivec2(gl_FragCoord.xy);  // rows counted from the bottom
-  float T = (float(BAYER[(px.y % 4) * 4 + (px.x % 4)]) + 0.5) / 16.0;
+  float T = (float(bayer4(px.x, px.y)) + 0.5) / 16.0;
 
   float E = asin(clamp(v.y, -1.0, 1.0)) * DEG;
   float sunAltitude = asin(clamp(uSunDir.y, -1.0, 1.0)) * DEG;
