@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
+  // The software rasteriser's threads as the shell sets them, so both pages draw alike.
+  if (std::thread::hardware_concurrency() > 4) g_setenv("LP_NUM_THREADS", "4", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "nook-baseline: cannot open the display\n");
     return 101;
