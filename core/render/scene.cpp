@@ -1222,10 +1222,14 @@ void Scene::drawLampMap(int i) {
     g.mapPass.bind(g.lampMaps[i], f);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gpu::set(p, U::viewMatrix, inverse(lookAtTransform(at, at + kCubeFaces[f].dir, kCubeFaces[f].up)));
+    const Mat4 view = inverse(lookAtTransform(at, at + kCubeFaces[f].dir, kCubeFaces[f].up));
+    gpu::set(p, U::viewMatrix, view);
+    const Mat4 faceView = projection * view;
     for (std::size_t b = 0; b < batches_.size(); ++b) {
       const Node& node = nodes_[batches_[b].front()];
       if (!node.visible || !node.castsLamp) continue;
+      // A face sees a sixth of the room: a caster wholly beyond one of its planes draws nothing.
+      if (outsideView(faceView * node.model, batchBoxes_[b].lo, batchBoxes_[b].hi)) continue;
       gpu::set(p, U::modelMatrix, node.model);
       g.meshes[b].draw();
     }
@@ -1278,6 +1282,7 @@ void Scene::drawSunMap() {
   for (std::size_t b = 0; b < batches_.size(); ++b) {
     const Node& node = nodes_[batches_[b].front()];
     if (!node.visible || !node.castsSun) continue;
+    if (outsideView(projection * view * node.model, batchBoxes_[b].lo, batchBoxes_[b].hi)) continue;
     gpu::set(p, U::modelViewMatrix, view * node.model);
     gpu::set(p, U::density, node.density);
     g.meshes[b].draw();
