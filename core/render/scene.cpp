@@ -1282,7 +1282,7 @@ void Scene::drawSunMap() {
   for (std::size_t b = 0; b < batches_.size(); ++b) {
     const Node& node = nodes_[batches_[b].front()];
     if (!node.visible || !node.castsSun) continue;
-    if (outsideView(projection * view * node.model, batchBoxes_[b].lo, batchBoxes_[b].hi)) continue;
+    if (outsideView(shared_.sunMatrix * node.model, batchBoxes_[b].lo, batchBoxes_[b].hi)) continue;
     gpu::set(p, U::modelViewMatrix, view * node.model);
     gpu::set(p, U::density, node.density);
     g.meshes[b].draw();

@@ -6,6 +6,7 @@
 // Four keep the frame's drawing as fast at a quarter less CPU. A value the user set is kept, and
 // machines with four cores or fewer keep the default. Drivers for a real GPU ignore it.
 #include <functional>
+#include <string>
 
 namespace nook::shell {
 
@@ -15,6 +16,10 @@ using Getenv = std::function<const char*(const char*)>;
 using Setenv = std::function<void(const char* name, const char* value)>;
 
 // `cores` is the machine's hardware thread count (0 when unknown, which keeps the default).
-void limitRasteriserThreads(const Getenv& getenv, const Setenv& setenv, unsigned cores);
+// Inline, so that the benchmark's bare baseline window applies the same rule without the shell.
+inline void limitRasteriserThreads(const Getenv& getenv, const Setenv& setenv, unsigned cores) {
+  if (getenv("LP_NUM_THREADS") || cores <= kRasteriserThreads) return;
+  setenv("LP_NUM_THREADS", std::to_string(kRasteriserThreads).c_str());
+}
 
 }  // namespace nook::shell

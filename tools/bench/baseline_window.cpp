@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "app/rasteriser_threads.hpp"
+
 namespace {
 
 const char* kPage = R"(<!doctype html>
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
   // The software rasteriser's threads as the shell sets them, so both pages draw alike.
-  if (std::thread::hardware_concurrency() > 4) g_setenv("LP_NUM_THREADS", "4", FALSE);
+  nook::shell::limitRasteriserThreads(g_getenv, [](const char* name, const char* value) { g_setenv(name, value, TRUE); },
+                                      std::thread::hardware_concurrency());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "nook-baseline: cannot open the display\n");
     return 101;
