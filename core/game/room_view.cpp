@@ -159,6 +159,11 @@ void RoomView::startWriting() {
 // Drawing
 
 void RoomView::draw() {
+  drawSoon();
+  scene_->render();
+}
+
+void RoomView::drawSoon() {
   const Millis realNow = host_.now ? host_.now() : 0;
   const Millis clock = clockOverride_.value_or(realNow);
 
@@ -222,7 +227,6 @@ void RoomView::draw() {
   if (cat_) cat_->setViewer(eye);  // the room frame is the cat's content frame
   if (cat_ && catShown_) scene_->setCat(&cat_->model(), &cat_->description().tuning.SHADOW);
   else scene_->setCat(nullptr, nullptr);
-  scene_->render();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,7 +242,7 @@ std::optional<Sizing> RoomView::resize(double stageWidth, double stageHeight) {
     camera_.eye = home();
   }
   focus_.refit();
-  draw();
+  drawSoon();
   return sizing;
 }
 
@@ -249,7 +253,7 @@ void RoomView::setLight(const std::string& id, bool on) {
   if (bool* v = env_.lights.find(id)) *v = on;
   else env_.lights.push(id, on);
   sendEnv(true);
-  draw();
+  drawSoon();
 }
 
 void RoomView::setSwitch(const std::string& id, bool on) {
@@ -258,13 +262,13 @@ void RoomView::setSwitch(const std::string& id, bool on) {
   if (bool* v = env_.switches->find(id)) *v = on;
   else env_.switches->push(id, on);
   sendEnv(true);
-  draw();
+  drawSoon();
 }
 
 void RoomView::setEye(const Vec2& eye) {
   movement_.stop();
   camera_.eye = eye;
-  draw();
+  drawSoon();
 }
 
 void RoomView::setPose(const Pose& pose) {
@@ -302,7 +306,7 @@ void RoomView::resetPlace() {
   dropZoom();
   movement_.reset();
   camera_.place(Pose{home(), 0, 0, 0});
-  draw();
+  drawSoon();
 }
 
 void RoomView::watchHome(std::function<void(bool)> watcher) {
@@ -313,38 +317,38 @@ void RoomView::watchHome(std::function<void(bool)> watcher) {
 void RoomView::setOptics(const Optics& optics) {
   camera_.setOptics(optics);
   scene_->setOptics(fov(), camera_.optics().centred);
-  draw();
+  drawSoon();
 }
 
 void RoomView::setClock(std::optional<Millis> clock) {
   clockOverride_ = clock;
-  draw();
+  drawSoon();
 }
 
 void RoomView::setSeason(std::optional<std::string> name) {
   seasonOverride_ = std::move(name);
   seasonApplied_ = false;
-  draw();
+  drawSoon();
 }
 
 void RoomView::setWind(const Wind& wind) { setWind(WindOverride{wind.speed, wind.from}); }
 
 void RoomView::setWind(const WindOverride& wind) {
   weatherOverride_ = overrideWind(weatherOverride_, wind);
-  draw();
+  drawSoon();
 }
 
 void RoomView::setWeather(const std::optional<WeatherRecord>& weather) {
   if (weather) return setWeather(overrideWith(std::nullopt, *weather));
   weatherOverride_.reset();
   weatherApplied_ = false;
-  draw();
+  drawSoon();
 }
 
 void RoomView::setWeather(const WeatherOverride& given) {
   weatherOverride_ = overrideWith(weatherOverride_, given);
   weatherApplied_ = false;
-  draw();
+  drawSoon();
 }
 
 Millis RoomView::now() const { return clockOverride_.value_or(host_.now ? host_.now() : 0); }
@@ -379,18 +383,18 @@ void RoomView::advance(double seconds) {
   if (!(seconds >= 0) || !std::isfinite(seconds)) throw Error("advance needs a number of seconds of 0 or more");
   if (cat_)
     for (long i = std::lround(seconds * 60); i > 0; --i) cat_->update(1.0 / 60);
-  draw();
+  drawSoon();
 }
 
 void RoomView::placeCat(const std::string& place, const std::string& activity) {
   if (!cat_) throw Error("there is no cat in this room");
   cat_->place(place, activity);
-  draw();
+  drawSoon();
 }
 
 void RoomView::showCat(bool on) {
   catShown_ = on;
-  draw();
+  drawSoon();
 }
 
 void RoomView::freezeCat(bool on) { catFrozen_ = on; }
@@ -431,7 +435,7 @@ Json RoomView::advanceUntil(const std::string& kind, const Json& fields, double 
   if (cat_)
     for (long i = std::lround(seconds * 60); i > 0 && !catMatched_; --i) cat_->update(1.0 / 60);
   catAwait_.reset();
-  draw();
+  drawSoon();
   if (!catMatched_) {
     // As a stream prints it, without pulling the streams and their locales into the page's core.
     char text[32];

@@ -61,7 +61,7 @@ class RoomView {
 
   // One display frame at timestamp `t` (ms): the step, then the drawing, each guarded.
   void frame(double t);
-  // The drawing alone, unguarded (commands that draw, tools).
+  // The drawing alone, unguarded (tools, and reads of the picture).
   void draw();
   // The stage changed size; returns the sizing applied, or none when nothing happened.
   std::optional<Sizing> resize(double stageWidth, double stageHeight);
@@ -159,6 +159,10 @@ class RoomView {
   void sendEnv(bool log);
   double fov() const { return camera_.fov(); }
   Vec2 home() const;
+  // What a command's drawing does at once: every step of the drawing but the scene's picture,
+  // so its signals and the scene's state follow the command; the picture itself comes with the
+  // next display frame or read. Settings applied one after another then cost one picture.
+  void drawSoon();
   // The pose drawn this frame: the look-closer view's blend, else the camera's own.
   Pose drawnPose() const { return focus_.pose(camera_.pose()); }
 

@@ -183,7 +183,6 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
   view.setPose(r.pose);
   applyWorldChoices(view, *bundle, r);
   startMoving(view, r);
-  view.draw();
   // Leaves, drops and clouds run as they would at 60 frames a second, from a seeded source so
   // the same command draws the same picture; seeded again, their draws start the same whatever
   // the view took while it was made.
@@ -200,11 +199,16 @@ Image renderFrame(const LoadedBundle& loaded, const RenderRequest& r) {
   if (r.catSeconds > 0 || r.frames > 1) view.advance(r.catSeconds);
   if (r.catRequest) view.request(*r.catRequest);
   if (r.catUntil) view.advanceUntil(r.catUntil->first, parseJson(r.catUntil->second), 3600);
-  if (r.frames == 1) return view.scene().readScreen();
+  // Commands leave the picture to the next drawing: each read draws first.
+  const auto picture = [&] {
+    view.draw();
+    return view.scene().readScreen();
+  };
+  if (r.frames == 1) return picture();
   std::vector<Image> sheet;
   for (int i = 0; i < r.frames; ++i) {
     if (i > 0) view.advance(r.every);
-    sheet.push_back(view.scene().readScreen());
+    sheet.push_back(picture());
   }
   return contactSheet(sheet, std::min(r.frames, 4));
 }
