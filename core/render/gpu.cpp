@@ -1,5 +1,7 @@
 #include "render/gpu.hpp"
 
+#include <cstring>
+
 #include <algorithm>
 #include <utility>
 
@@ -120,13 +122,18 @@ Program::Program(std::string label, GLuint linked) : label_(std::move(label)), i
 }
 
 Program::Program(Program&& o) noexcept
-    : uploaded(o.uploaded), label_(std::move(o.label_)), id_(std::exchange(o.id_, 0)), locations_(o.locations_) {}
+    : uploaded(o.uploaded),
+      label_(std::move(o.label_)),
+      id_(std::exchange(o.id_, 0)),
+      locations_(o.locations_),
+      held_(o.held_) {}
 Program& Program::operator=(Program&& o) noexcept {
   if (this != &o) {
     if (id_) glDeleteProgram(id_);
     label_ = std::move(o.label_);
     id_ = std::exchange(o.id_, 0);
     locations_ = o.locations_;
+    held_ = o.held_;
     uploaded = o.uploaded;
   }
   return *this;
@@ -135,31 +142,48 @@ Program::~Program() {
   if (id_) glDeleteProgram(id_);
 }
 
-// A uniform the program does not use has no location; skipping it spares a call that the
-// page's WebGL would make for nothing (programs share one upload of the common set).
+bool Program::holds(U u, const float* values, int n) const {
+  Held& held = held_[static_cast<int>(u)];
+  // Compared as bits, so that a value is held only when it is the very same.
+  if (held.count == n && std::memcmp(held.values.data(), values, std::size_t(n) * sizeof(float)) == 0) return true;
+  held.count = n;
+  std::memcpy(held.values.data(), values, std::size_t(n) * sizeof(float));
+  return false;
+}
+
+// A uniform the program does not use has no location, and one that holds the value already
+// needs no upload; skipping either spares a call that the page's WebGL would make for nothing.
 void set(const Program& p, U u, float x) {
-  if (p[u] >= 0) glUniform1f(p[u], x);
+  if (p[u] >= 0 && !p.holds(u, &x, 1)) glUniform1f(p[u], x);
 }
 void set(const Program& p, U u, int x) {
   if (p[u] >= 0) glUniform1i(p[u], x);
 }
 void set(const Program& p, U u, const Vec3& v) {
-  if (p[u] >= 0) glUniform3f(p[u], float(v[0]), float(v[1]), float(v[2]));
+  const float f[3] = {float(v[0]), float(v[1]), float(v[2])};
+  if (p[u] >= 0 && !p.holds(u, f, 3)) glUniform3f(p[u], f[0], f[1], f[2]);
 }
 void set(const Program& p, U u, const Mat4& m) {
   if (p[u] < 0) return;
   float f[16];
   for (int i = 0; i < 16; ++i) f[i] = float(m[i]);
-  glUniformMatrix4fv(p[u], 1, GL_FALSE, f);
+  if (!p.holds(u, f, 16)) glUniformMatrix4fv(p[u], 1, GL_FALSE, f);
 }
 void set(const Program& p, U u, float x, float y) {
-  if (p[u] >= 0) glUniform2f(p[u], x, y);
+  const float f[2] = {x, y};
+  if (p[u] >= 0 && !p.holds(u, f, 2)) glUniform2f(p[u], x, y);
 }
 void setMat3(const Program& p, U u, const Mat4& m) {
   if (p[u] < 0) return;
   const float f[9] = {float(m[0]), float(m[1]), float(m[2]), float(m[4]), float(m[5]),
                       float(m[6]), float(m[8]), float(m[9]), float(m[10])};
-  glUniformMatrix3fv(p[u], 1, GL_FALSE, f);
+  if (!p.holds(u, f, 9)) glUniformMatrix3fv(p[u], 1, GL_FALSE, f);
+}
+void setFloats(const Program& p, U u, const float* values, int count) {
+  if (p[u] >= 0 && !p.holds(u, values, count)) glUniform1fv(p[u], count, values);
+}
+void setVec3s(const Program& p, U u, const float* values, int count) {
+  if (p[u] >= 0 && !p.holds(u, values, count * 3)) glUniform3fv(p[u], count, values);
 }
 
 // ---------------------------------------------------------------------------------------------

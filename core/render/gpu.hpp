@@ -62,6 +62,10 @@ class Program {
   const std::string& label() const { return label_; }
   // Bumped by the owner of shared uniforms: a program uploads them again only when stale.
   std::uint64_t uploaded = 0;
+  // Whether uniform `u` already holds these `n` values (at most 16), remembering them when it
+  // does not: an upload that would change nothing is then left out, sparing the page's WebGL a
+  // call that costs it far more than the comparison.
+  bool holds(U u, const float* values, int n) const;
 
  private:
   friend std::vector<Program> makePrograms(const std::vector<ProgramSource>& sources);
@@ -70,6 +74,11 @@ class Program {
   std::string label_;
   GLuint id_ = 0;
   std::array<GLint, static_cast<int>(U::count)> locations_{};
+  struct Held {
+    std::array<float, 16> values{};
+    int count = 0;  // 0: nothing uploaded yet
+  };
+  mutable std::array<Held, static_cast<int>(U::count)> held_{};
 };
 
 // Uploads of the common uniform types through a program's locations.
@@ -79,6 +88,9 @@ void set(const Program& p, U u, const Vec3& v);
 void set(const Program& p, U u, const Mat4& m);
 void setMat3(const Program& p, U u, const Mat4& m);  // the upper-left 3 × 3
 void set(const Program& p, U u, float x, float y);
+// A uniform array of `count` floats, or of `count` vec3s.
+void setFloats(const Program& p, U u, const float* values, int count);
+void setVec3s(const Program& p, U u, const float* values, int count);
 
 class Mesh {
  public:

@@ -452,10 +452,10 @@ void Scene::uploadShared(gpu::Program& p) {
     power[i] = float(slots_[i].power);
     reach[i] = float(slots_[i].reach);
   }
-  if (p[U::lamps] >= 0) glUniform3fv(p[U::lamps], 3, lamps);
-  if (p[U::lampOn] >= 0) glUniform1fv(p[U::lampOn], 3, on);
-  if (p[U::lampPower] >= 0) glUniform1fv(p[U::lampPower], 3, power);
-  if (p[U::lampReach] >= 0) glUniform1fv(p[U::lampReach], 3, reach);
+  gpu::setVec3s(p, U::lamps, lamps, 3);
+  gpu::setFloats(p, U::lampOn, on, 3);
+  gpu::setFloats(p, U::lampPower, power, 3);
+  gpu::setFloats(p, U::lampReach, reach, 3);
   gpu::set(p, U::sunPower, s.sunPower);
   gpu::set(p, U::sunDir, s.sunDir);
   gpu::set(p, U::sunMatrix, s.sunMatrix);
@@ -812,8 +812,11 @@ void Scene::drawParts(const PixelRect& within, bool only) {
     if (!last || node.swayBase != last->swayBase) gpu::set(p, U::swayBase, node.swayBase);
     if (!last || node.swayAmount != last->swayAmount) gpu::set(p, U::swayAmount, node.swayAmount);
     if (!last || node.layerCount != last->layerCount) gpu::set(p, U::layerCount, float(node.layerCount));
+    // The program reads only the first `layerCount` layers, so the units after them may keep
+    // the layer they hold; but a layer they must hold, since the driver may make a variant of
+    // the program for whatever kind of texture is bound to each unit it samples.
     for (int i = 0; i < 3; ++i)
-      if (bound[i] != node.layers[i]) g.textures[bound[i] = node.layers[i]].bind(i);
+      if (bound[i] < 0 || (i < node.layerCount && bound[i] != node.layers[i])) g.textures[bound[i] = node.layers[i]].bind(i);
     last = &node;
     const bool cull = cullsFarHalves(node);
     if (cull != culling) {
