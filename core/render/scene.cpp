@@ -527,8 +527,9 @@ void Scene::setEnv(const Environment& env) {
   tokens_ = environmentTokens(room_, env);
   rebindFaces();
   ++version_;
-  if (!lampMapsDrawn_) drawLampMaps();
-  else followLamps();
+  // The first lamp maps wait for the first picture (render), which draws them for the lamps on
+  // by then; later switches follow at once.
+  if (lampMapsDrawn_) followLamps();
   updateSun();
 }
 
@@ -550,7 +551,10 @@ void Scene::updateSun() {
   shared_.sunPower = float(palette_.time(stage_).sun.power * fade * (1 - dimming));
   keptSunDir_ = d;
   ++version_;
-  drawSunMap();
+  // Drawn with the next picture, so that settings applied one after another draw it once; asked
+  // for only when it would come out different now, so that a door that starts to swing after
+  // this is left to the redraw when it stops.
+  if (gpu_ && sunMapInputs() != sunMapDrawnFrom_) sunMapPending_ = true;
 }
 
 void Scene::setSky(const SkyState& sky) {
