@@ -110,6 +110,18 @@ TEST_F(Redraws, TheSunMapOnlyWhenWhatCastsItChanged) {
   EXPECT_EQ(r.sunMaps, 0u);
 }
 
+// Settings applied one after another, as a start applies them, the sun moved by one and the
+// leaves thinned by another: nothing is drawn until the next frame, which draws the sun map once.
+TEST_F(Redraws, SettingsInARowDrawTheSunMapOnceWithTheNextFrame) {
+  const RedrawCounts before = view.scene().redraws();
+  view.setClock(now + 6 * 3600 * 1000);
+  view.setSeason("winter");
+  view.setLight("desk", false);
+  EXPECT_EQ(view.scene().redraws().sunMaps, before.sunMaps);
+  view.frame(t += 1000.0 / 60);
+  EXPECT_EQ(view.scene().redraws().sunMaps, before.sunMaps + 1);
+}
+
 // The door swings: the shadows are drawn again once, when it has stopped.
 TEST_F(Redraws, LampMapsOnceAfterTheDoorMoved) {
   view.setSwitch("door", true);
