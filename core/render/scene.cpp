@@ -1257,9 +1257,9 @@ std::vector<double> Scene::sunMapInputs() const {
   return inputs;
 }
 
-// Every change of the environment asks for the sun map (a lamp switched, the weather's key, the
-// day stage), and most leave it as it is: it is drawn again only when what it is drawn from
-// changed, which also spares the frame after it a whole G-buffer.
+// Asked for when the sun moves on, the leaves thin, a door stops or the context comes back; drawn
+// only when what it is drawn from differs from the map it holds, which also spares the frame
+// after it a whole G-buffer.
 void Scene::drawSunMap() {
   sunMapPending_ = false;
   if (!gpu_ || !sky_) return;
