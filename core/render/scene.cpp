@@ -615,7 +615,18 @@ void Scene::setWind(const Vec3& windRoom, double t) {
 }
 
 void Scene::tickClock(std::int64_t instantMs, double solarHour) {
+  // The hands move once a second: the local time (a call out to the page's clock in the browser)
+  // is read and the dials set only when the whole second changes.
   const std::time_t seconds = static_cast<std::time_t>(std::floor(double(instantMs) / 1000));
+  if (!dialSecond_ || *dialSecond_ != seconds) setDials(seconds);
+  shared_.windowClock = float(std::fmod(double(instantMs) / 60000, 10080));
+  const int hour = int(std::floor(solarHour));
+  shared_.windowShare = float(hour >= 0 && hour < 24 ? kShareByHour[hour] : 0.5);
+  ++version_;
+}
+
+void Scene::setDials(std::time_t seconds) {
+  dialSecond_ = seconds;
   std::tm local{};
   localtime_r(&seconds, &local);
   const double H = local.tm_hour, M = local.tm_min, S = local.tm_sec;
@@ -631,10 +642,6 @@ void Scene::tickClock(std::int64_t instantMs, double solarHour) {
     const Vec3 pivot = toRenderer(box->dial->pivot);
     setNodeTransform(node, translation(pivot) * rotation(toRenderer(box->dial->axis), -f * 2 * kPi) * translation(-pivot));
   }
-  shared_.windowClock = float(std::fmod(double(instantMs) / 60000, 10080));
-  const int hour = int(std::floor(solarHour));
-  shared_.windowShare = float(hour >= 0 && hour < 24 ? kShareByHour[hour] : 0.5);
-  ++version_;
 }
 
 // The blob is strongest with the cat on its ground and gone once it has risen most of `fade`.

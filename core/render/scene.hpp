@@ -12,6 +12,7 @@
 // building them again. Nothing is allocated per frame. The G-buffer keeps its pixels from frame
 // to frame: a frame draws it again only around what changed (frame_damage.hpp), or whole when
 // the view, the lighting or a shadow map did.
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -287,6 +288,8 @@ class Scene {
     float litWindow = -1, glassIndex = 0, deepIndex = 0, fogIndex = 0;
   } shared_;
   std::uint64_t version_ = 1;
+  void setDials(std::time_t seconds);
+  std::optional<std::time_t> dialSecond_;  // the second the clock hands show
 
   // What the last G-buffer frame was drawn from, so that the next draws again only what changed.
   struct DrawnNode {

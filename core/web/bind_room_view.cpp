@@ -1,6 +1,6 @@
 // The room view for the page: a WebGL2 context on the page's canvas, the room view's frame and
 // command surface, and the canvas's sizing. Records cross as JSON text; the only call made per
-// display frame is frame(t).
+// display frame is the function frameCall() gives.
 //
 // Supports: WebGL2 only (no WebGL1 fallback), one context per room view, a lost context that is
 // restored (every GPU object made again), a drawing buffer kept readable on request.
@@ -9,6 +9,7 @@
 #include <emscripten/html5.h>
 #include <emscripten/val.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,20 @@ Optics opticsFromJson(const Json& j) {
   if (o.fov && !(*o.fov >= 1 && *o.fov < 180)) throw Error("a field of view is between 1 and 180 degrees");
   return o;
 }
+
+class PageRoomView;
+
+// Display frames reach a view through a plain export, by the view's number, not through a bound
+// method: the binding's wrapper of a method allocates on every call, and frames come sixty a
+// second for hours. A number whose view is gone is ignored.
+std::map<int, PageRoomView*>& framedViews() {
+  static std::map<int, PageRoomView*> views;
+  return views;
+}
+
+EM_JS(emscripten::EM_VAL, nook_frame_function, (int id), {
+  return Emval.toHandle(function(t) { _nook_room_view_frame(id, t); });
+});
 
 class PageRoomView {
  public:
@@ -92,12 +107,24 @@ class PageRoomView {
     });
   }
 
-  ~PageRoomView() { release(); }
+  ~PageRoomView() {
+    framedViews().erase(frameId_);
+    release();
+  }
 
   void frame(double t) {
     if (!view_ || lost_) return;
     emscripten_webgl_make_context_current(context_);
     view_->frame(t);
+  }
+  // (timestamp) => void: one display frame, as frame(t) above.
+  val frameCall() {
+    static int counter = 0;
+    if (!frameId_) {
+      frameId_ = ++counter;
+      framedViews()[frameId_] = this;
+    }
+    return val::take_ownership(nook_frame_function(frameId_));
   }
 
   // The stage's size in page pixels → { canvasWidth, canvasHeight, width, height } or null.
@@ -351,17 +378,23 @@ class PageRoomView {
   std::string selector_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   bool lost_ = false;
+  int frameId_ = 0;
   std::unique_ptr<RoomView> view_;
 };
 
 }  // namespace
 }  // namespace nook::web
 
+extern "C" EMSCRIPTEN_KEEPALIVE void nook_room_view_frame(int id, double t) {
+  const auto& views = nook::web::framedViews();
+  if (const auto it = views.find(id); it != views.end()) it->second->frame(t);
+}
+
 EMSCRIPTEN_BINDINGS(nook_room_view) {
   using namespace nook::web;
   emscripten::class_<PageRoomView>("RoomView")
       .constructor<const PageBundle&, const std::string&, val, const std::string&, val>()
-      .function("frame", &PageRoomView::frame)
+      .function("frameCall", &PageRoomView::frameCall)
       .function("resize", &PageRoomView::resize)
       .function("env", &PageRoomView::env)
       .function("setLight", &PageRoomView::setLight)

@@ -1,7 +1,7 @@
 // Hand-written types of the core's room view binding (core/web/bind_room_view.cpp). Records
 // cross as JSON text; every command may throw a core failure with the system's message, and
 // every command fails with "the room view is disposed" after dispose(). The only call the page
-// makes per display frame is frame(t).
+// makes per display frame is the function frameCall() gives.
 
 import type { Bundle } from './nook-core';
 
@@ -28,9 +28,10 @@ export interface CoreSizing {
 }
 
 export interface CoreRoomView {
-  /** One display frame at the requestAnimationFrame timestamp (ms): the step, then the drawing;
-   * the first error of either goes to onError once and the next frame carries on. */
-  frame(timestamp: number): void;
+  /** A function of the requestAnimationFrame timestamp (ms) that runs one display frame: the
+   * step, then the drawing; the first error of either goes to onError once and the next frame
+   * carries on. Calling it allocates nothing; once the view is deleted it does nothing. */
+  frameCall(): (timestamp: number) => void;
   /** The stage (the canvas's parent) in page pixels: sizes the drawing buffer and the canvas's
    * CSS size and draws; JSON text of CoreSizing, or null when a side is 0. */
   resize(stageWidth: number, stageHeight: number): string | null;

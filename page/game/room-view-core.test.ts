@@ -43,7 +43,9 @@ function standInCore(failResize = false) {
     catStatus() {
       return '{"doing":["cat.doing.jump","cat.doing.sit"],"where":["cat.where.desk"]}';
     }
-    frame() {}
+    frameCall() {
+      return () => {};
+    }
     dispose() {
       calls.push(['dispose']);
     }

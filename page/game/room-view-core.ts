@@ -45,7 +45,7 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
     throw error;
   }
 
-  const stopFrames = runFrameLoop((t) => core.frame(t), {
+  const stopFrames = runFrameLoop(core.frameCall(), {
     visibility: options.visibility,
     report: (error) => report('drawing the room', error),
   });

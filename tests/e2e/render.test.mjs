@@ -160,6 +160,7 @@ describe('renderer in the browser', () => {
     assert.deepEqual(drawn.errors, []);
     assert.equal(drawn.missing, `room attic is missing`);
     assert.equal(drawn.afterDispose, 'the room view is disposed');
+    assert.equal(drawn.afterDelete, null, 'a frame after delete is ignored');
     assert.deepEqual(drawn.sizing, {
       canvasWidth: 160,
       canvasHeight: 144,

@@ -51,13 +51,14 @@ window.drawFixture = async ({ room, at, env, frames, paced = false, cat = null }
   // queued, not waited for). Back to back, a frame also waits whenever the GPU falls behind;
   // `paced`, each frame waits for the next animation frame as the game's loop does.
   const times = [];
+  const frame = view.frameCall();
   let t = 0;
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
   for (let i = 0; i < frames; i += 1) {
     if (paced) await nextFrame();
     t += 1000 / 60;
     const start = performance.now();
-    view.frame(t);
+    frame(t);
     times.push(performance.now() - start);
   }
   const figures = JSON.parse(view.figures());
@@ -75,7 +76,7 @@ window.drawFixture = async ({ room, at, env, frames, paced = false, cat = null }
   // rather than wait forever.
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   await sleep(0);
-  view.frame(t + 1000 / 60);
+  frame(t + 1000 / 60);
   let isRestored = false;
   const restored = event('webglcontextrestored').then(() => (isRestored = true));
   for (let attempt = 0; attempt < 100 && !isRestored; attempt += 1) {
@@ -107,6 +108,15 @@ window.drawFixture = async ({ room, at, env, frames, paced = false, cat = null }
     }
   })();
   view.delete();
+  // The frame function outlives its view; a display frame already asked for may still come.
+  const afterDelete = (() => {
+    try {
+      frame(t + 2000 / 60);
+      return null;
+    } catch (error) {
+      return String(error.message);
+    }
+  })();
   return {
     pixels,
     beforeLoss,
@@ -121,6 +131,7 @@ window.drawFixture = async ({ room, at, env, frames, paced = false, cat = null }
     located,
     missing,
     afterDispose,
+    afterDelete,
     cat: catState,
   };
 };
