@@ -4,7 +4,8 @@
 # printed as medians with their ratio to the baseline. It prints, never judges: compare the
 # ratios within one run. Offline under Xvfb with software GL.
 #   bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium]
-# --minutes is how long the memory run keeps both windows open (PSS sampled every minute).
+# --minutes is how long the memory run keeps both windows open (PSS and private memory sampled
+# every minute).
 # NOOK_BENCH_BEFORE names another checkout, built, whose game is measured in the same runs as a
 # third column ("before"), to compare a change within one run.
 set -euo pipefail
@@ -102,25 +103,44 @@ if ((desktop)); then
 
   if ((MINUTES > 0)); then
     echo
-    echo "Memory over $MINUTES minutes (both windows open side by side, PSS of all processes in MiB)"
+    echo "Memory over $MINUTES minutes (both windows open side by side, all processes of each, MiB)"
+    echo "PSS shares each page among the processes that map it, so another WebKit process starting or"
+    echo "ending moves it; private memory (USS) is each app's own and does not move with others."
     rm -rf "$tmp/home"
+    # Each app starts in its own display; both are sampled at the same moment from out here, and
+    # stopped together after the last sample, so neither's exit moves the other's figures.
     cat >"$tmp/memory.sh" <<'INNER'
-tree() { local pid=$1 c; echo "$pid"; for c in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$c"; done; }
-pss() { local s=0 p v; for p in $(tree "$1"); do v=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null); s=$((s + ${v:-0})); done; echo $((s / 1024)); }
 "$1" 2>/dev/null >/dev/null &
-app=$!
-sleep 60
-for minute in $(seq "$2"); do echo "$minute $(pss "$app")"; [[ $minute -lt $2 ]] && sleep 60; done
-kill "$app"; wait "$app" 2>/dev/null || true
+echo $! >"$2"
+wait
 INNER
     XDG_DATA_HOME=$tmp/home/g/data XDG_CACHE_HOME=$tmp/home/g/cache \
-      offline_display bash "$tmp/memory.sh" build/bin/nook "$MINUTES" >"$tmp/mem-game" &
+      offline_display bash "$tmp/memory.sh" build/bin/nook "$tmp/pid-game" &
     game=$!
     XDG_DATA_HOME=$tmp/home/b/data XDG_CACHE_HOME=$tmp/home/b/cache \
-      offline_display bash "$tmp/memory.sh" build/native/tools/bench/nook-baseline "$MINUTES" >"$tmp/mem-base" &
+      offline_display bash "$tmp/memory.sh" build/native/tools/bench/nook-baseline "$tmp/pid-base" &
     base=$!
-    wait "$game" "$base"
-    join "$tmp/mem-game" "$tmp/mem-base" | awk '{printf "minute %d: game %d, baseline %d, ratio %.2f\n", $1, $2, $3, $2 / $3}'
-    awk 'NR == 1 {a = $2} END {if (a) printf "game growth from minute 1 to %d: %.1f %%\n", $1, ($2 - a) * 100 / a}' "$tmp/mem-game"
+    for _ in $(seq 100); do [[ -s $tmp/pid-game && -s $tmp/pid-base ]] && break; sleep 0.1; done
+    game_app=$(cat "$tmp/pid-game") base_app=$(cat "$tmp/pid-base")
+    tree() { local pid=$1 c; echo "$pid"; for c in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$c"; done; }
+    # Kilobytes of one field of smaps_rollup summed over a process tree.
+    tree_kb() {
+      local sum=0 pid v
+      for pid in $(tree "$1"); do
+        v=$(awk -v f="$2" '$1 ~ "^(" f "):$" {s += $2} END {print s + 0}' /proc/"$pid"/smaps_rollup 2>/dev/null)
+        sum=$((sum + ${v:-0}))
+      done
+      echo $((sum / 1024))
+    }
+    sleep 60
+    for minute in $(seq "$MINUTES"); do
+      echo "$minute $(tree_kb "$game_app" Pss) $(tree_kb "$base_app" Pss)" \
+        "$(tree_kb "$game_app" 'Private_Clean|Private_Dirty') $(tree_kb "$base_app" 'Private_Clean|Private_Dirty')"
+      ((minute < MINUTES)) && sleep 60
+    done >"$tmp/memory"
+    kill "$game_app" "$base_app" 2>/dev/null || true
+    wait "$game" "$base" 2>/dev/null || true
+    awk '{printf "minute %d: PSS game %d, baseline %d, ratio %.2f; private game %d, baseline %d, ratio %.2f\n", $1, $2, $3, $2 / $3, $4, $5, $4 / $5}' "$tmp/memory"
+    awk 'NR == 1 {p = $2; u = $4; bp = $3; bu = $5} END {if (p) printf "growth from minute 1 to %d: game PSS %.1f %%, private %.1f %%; baseline PSS %.1f %%, private %.1f %%\n", $1, ($2 - p) * 100 / p, ($4 - u) * 100 / u, ($3 - bp) * 100 / bp, ($5 - bu) * 100 / bu}' "$tmp/memory"
   fi
 fi
