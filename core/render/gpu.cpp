@@ -153,15 +153,17 @@ bool Program::holds(U u, const float* values, int n) const {
 
 // A uniform the program does not use has no location, and one that holds the value already
 // needs no upload; skipping either spares a call that the page's WebGL would make for nothing.
+// Floats go up in the vector forms, which the page's WebGL reads from the core's memory: a
+// float passed as an argument becomes a number the browser allocates, dozens of them a frame.
 void set(const Program& p, U u, float x) {
-  if (p[u] >= 0 && !p.holds(u, &x, 1)) glUniform1f(p[u], x);
+  if (p[u] >= 0 && !p.holds(u, &x, 1)) glUniform1fv(p[u], 1, &x);
 }
 void set(const Program& p, U u, int x) {
   if (p[u] >= 0) glUniform1i(p[u], x);
 }
 void set(const Program& p, U u, const Vec3& v) {
   const float f[3] = {float(v[0]), float(v[1]), float(v[2])};
-  if (p[u] >= 0 && !p.holds(u, f, 3)) glUniform3f(p[u], f[0], f[1], f[2]);
+  if (p[u] >= 0 && !p.holds(u, f, 3)) glUniform3fv(p[u], 1, f);
 }
 void set(const Program& p, U u, const Mat4& m) {
   if (p[u] < 0) return;
@@ -171,7 +173,7 @@ void set(const Program& p, U u, const Mat4& m) {
 }
 void set(const Program& p, U u, float x, float y) {
   const float f[2] = {x, y};
-  if (p[u] >= 0 && !p.holds(u, f, 2)) glUniform2f(p[u], x, y);
+  if (p[u] >= 0 && !p.holds(u, f, 2)) glUniform2fv(p[u], 1, f);
 }
 void setMat3(const Program& p, U u, const Mat4& m) {
   if (p[u] < 0) return;
