@@ -104,8 +104,9 @@ if ((desktop)); then
   if ((MINUTES > 0)); then
     echo
     echo "Memory over $MINUTES minutes (both windows open side by side, all processes of each, MiB)"
-    echo "PSS shares each page among the processes that map it, so another WebKit process starting or"
-    echo "ending moves it; private memory (USS) is each app's own and does not move with others."
+    echo "PSS splits each shared page among the processes that map it, and private memory (USS) counts"
+    echo "only pages no other process maps: any other WebKit process starting or ending moves both, so"
+    echo "run this with no other web view open."
     rm -rf "$tmp/home"
     # Each app starts in its own display; both are sampled at the same moment from out here, and
     # stopped together after the last sample, so neither's exit moves the other's figures.
