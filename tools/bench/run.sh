@@ -25,6 +25,11 @@ done
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print NR ? a[int((NR + 1) / 2)] : "-"}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b}'; }
 before=${NOOK_BENCH_BEFORE:-}
+# The other checkout's build must hold what the runs start; its own build script leaves out the probe.
+for file in ${before:+"$before/build/native/shell/nook-probe" "$before/build/web/game/index.html"}; do
+  [[ -e $file ]] || { echo "NOOK_BENCH_BEFORE: $file is missing; build it there first" \
+    "(bash tools/build.sh, then cmake --build build/native --target nook-probe)" >&2; exit 2; }
+done
 # A figure of the game (and of the build before), of the baseline, and the ratios.
 row() {
   if [[ -n $before ]]; then
