@@ -15,24 +15,12 @@ else
   title="Mossmellow baseline" cmd=(build/native/tools/bench/nook-baseline "$probe")
 fi
 
-tree() {
-  local pid=$1 child
-  echo "$pid"
-  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$child"; done
-}
+source "$(dirname "$0")/process_tree.sh"
 # CPU ticks of a process (all threads), or of one thread with a second argument.
 ticks() { awk '{print $14 + $15}' "/proc/$1${2:+/task/$2}/stat" 2>/dev/null || echo 0; }
 tree_ticks() {
   local sum=0 pid
   for pid in $(tree "$1"); do sum=$((sum + $(ticks "$pid"))); done
-  echo "$sum"
-}
-tree_pss() {
-  local sum=0 pid pss
-  for pid in $(tree "$1"); do
-    pss=$(awk '/^Pss:/ {print $2}' /proc/"$pid"/smaps_rollup 2>/dev/null)
-    sum=$((sum + ${pss:-0}))
-  done
   echo "$sum"
 }
 web_process() {
@@ -50,7 +38,7 @@ start=$(date +%s%3N)
 "${cmd[@]}" >"$out/stdout" 2>/dev/null &
 app=$!
 peak=0
-sample_peak() { local p; p=$(tree_pss "$app"); ((p > peak)) && peak=$p; }
+sample_peak() { local p; p=$(tree_kib "$app" Pss); ((p > peak)) && peak=$p; }
 # Until the room is drawn (the baseline: its first counted frame), then settled.
 for _ in $(seq 600); do
   sample_peak
@@ -65,7 +53,7 @@ web=$(web_process "$app")
 c0=$(tree_ticks "$app") w0=$(ticks "$web" "$web") f0=$(frames_now) t0=$(date +%s%3N)
 for _ in $(seq $((window * 2))); do sample_peak; sleep 0.5; done
 c1=$(tree_ticks "$app") w1=$(ticks "$web" "$web") f1=$(frames_now) t1=$(date +%s%3N)
-pss=$(tree_pss "$app")
+pss=$(tree_kib "$app" Pss)
 wait "$grabber" 2>/dev/null
 kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null

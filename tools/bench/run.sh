@@ -128,21 +128,13 @@ INNER
     base=$!
     for _ in $(seq 100); do [[ -s $tmp/pid-game && -s $tmp/pid-base ]] && break; sleep 0.1; done
     game_app=$(cat "$tmp/pid-game") base_app=$(cat "$tmp/pid-base")
-    tree() { local pid=$1 c; echo "$pid"; for c in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$c"; done; }
-    # Kilobytes of one field of smaps_rollup summed over a process tree.
-    tree_kb() {
-      local sum=0 pid v
-      for pid in $(tree "$1"); do
-        v=$(awk -v f="$2" '$1 ~ "^(" f "):$" {s += $2} END {print s + 0}' /proc/"$pid"/smaps_rollup 2>/dev/null)
-        sum=$((sum + ${v:-0}))
-      done
-      echo $((sum / 1024))
-    }
+    source tools/bench/process_tree.sh
+    mib() { echo $(($(tree_kib "$1" "$2") / 1024)); }
     sleep 60
     for minute in $(seq "$MINUTES"); do
-      echo "$minute $(tree_kb "$game_app" Pss) $(tree_kb "$base_app" Pss)" \
-        "$(tree_kb "$game_app" 'Private_Clean|Private_Dirty') $(tree_kb "$base_app" 'Private_Clean|Private_Dirty')"
-      ((minute < MINUTES)) && sleep 60
+      echo "$minute $(mib "$game_app" Pss) $(mib "$base_app" Pss)" \
+        "$(mib "$game_app" 'Private_Clean|Private_Dirty') $(mib "$base_app" 'Private_Clean|Private_Dirty')"
+      if ((minute < MINUTES)); then sleep 60; fi
     done >"$tmp/memory"
     kill "$game_app" "$base_app" 2>/dev/null || true
     wait "$game" "$base" 2>/dev/null || true
