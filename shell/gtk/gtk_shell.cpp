@@ -22,7 +22,7 @@
 #include "app/crash_reloads.hpp"
 #include "app/csp.hpp"
 #include "app/main_queue.hpp"
-#include "app/worker_threads.hpp"
+#include "app/engine_settings.hpp"
 #include "app/shader_cache.hpp"
 #include "app/startup.hpp"
 #include "base/error.hpp"
@@ -481,7 +481,7 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
   ShaderCache shaderCache(cacheDirectory, description.version);
   g_free(cacheDirectory);
   shaderCache.setUp(g_getenv, setEnvironment);
-  limitWorkerThreads(g_getenv, setEnvironment, std::thread::hardware_concurrency());
+  applyEngineSettings(g_getenv, setEnvironment, std::thread::hardware_concurrency());
   // The shell defines no options; GTK gets no arguments to read either.
   if (!gtk_init_check(nullptr, nullptr)) throw Error("cannot open the display");
   // The window's Wayland app id and both halves of its X11 WM_CLASS are the application id, the

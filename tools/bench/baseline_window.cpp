@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "app/worker_threads.hpp"
+#include "app/engine_settings.hpp"
 
 namespace {
 
@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-  // The web process's worker threads as the shell sets them, so both pages draw alike.
-  nook::shell::limitWorkerThreads(g_getenv, [](const char* name, const char* value) { g_setenv(name, value, TRUE); },
-                                  std::thread::hardware_concurrency());
+  // The web process's engines set as the shell sets them, so both pages run alike.
+  nook::shell::applyEngineSettings(g_getenv, [](const char* name, const char* value) { g_setenv(name, value, TRUE); },
+                                   std::thread::hardware_concurrency());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "nook-baseline: cannot open the display\n");
     return 101;
