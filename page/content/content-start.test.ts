@@ -19,6 +19,7 @@ import { ContentUpdater } from './updater';
 let core: NookCore;
 let cache: ContentCache;
 let reports: string[];
+let renewCore: ReturnType<typeof vi.fn<() => Promise<void>>>;
 
 const carried = bundle();
 const newer = bundle({ version: '1.0.3', extra: ['n'] });
@@ -29,6 +30,7 @@ beforeEach(async () => {
   freshIndexedDB();
   cache = new ContentCache();
   reports = [];
+  renewCore = vi.fn(async () => {});
 });
 
 afterEach(() => {
@@ -50,7 +52,10 @@ function start(tryStart: TryStart = async () => {}, updateWaitMs?: number) {
   });
   return {
     updater,
-    started: startContent({ core, cache, updater, readCarried, report, updateWaitMs }, tryStart),
+    started: startContent(
+      { core, cache, updater, readCarried, report, renewCore, updateWaitMs },
+      tryStart,
+    ),
   };
 }
 
@@ -131,6 +136,45 @@ describe('startContent', () => {
     expect(await cache.goodManifest(core)).toEqual(carried.manifest);
     result.bundle.release();
   });
+
+  // A trap is the core breaking (seen rarely from one engine's compiled code), not a sign of
+  // bad content: a good update must not be rejected for it.
+  it.each([
+    { traps: 1, tried: ['cache 1.0.3', 'cache 1.0.3'], source: 'cache', rejected: [] },
+    {
+      traps: 2,
+      tried: ['cache 1.0.3', 'cache 1.0.3', 'bundle 1.0.2'],
+      source: 'bundle',
+      rejected: ['1.0.3'],
+    },
+  ])(
+    'gives a candidate whose core trapped one more try on a fresh core ($traps traps)',
+    async ({ traps, tried: expectedTries, source, rejected }) => {
+      serve({ carried, published: newer });
+      await stage(newer);
+      const { tryStart: record, tried, released } = failingFor();
+      let left = traps;
+      const tryStart: TryStart = async (bundle, from) => {
+        await record(bundle, from);
+        if (from === 'cache' && left-- > 0) {
+          throw new WebAssembly.RuntimeError('Out of bounds memory access');
+        }
+      };
+      const result = await start(tryStart).started;
+
+      expect(tried).toEqual(expectedTries);
+      expect(result.source).toBe(source);
+      expect(renewCore).toHaveBeenCalledTimes(traps);
+      expect(released).toEqual([]);
+      expect(reports.filter((r) => r.startsWith('content start-up'))).toEqual(
+        Array(traps).fill(
+          'content start-up with the cached bundle 1.0.3: Out of bounds memory access',
+        ),
+      );
+      expect((await cache.rejectedList()).map((r) => r.version)).toEqual(rejected);
+      result.bundle.release();
+    },
+  );
 
   it('rejects a cached bundle that no longer loads', async () => {
     serve({ carried });

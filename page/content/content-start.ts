@@ -1,6 +1,7 @@
 // Content start-up: picks the bundle a start uses. It lets the background update run for a
 // while (a bundle it stages in time is used at once), then tries the candidates best first,
 // falling back from a staged to the last good to the carried bundle.
+import { isCoreTrap } from '../core/core-trap';
 import type { NookCore } from '../core/nook-core';
 import { markStep } from '../startup-steps';
 import { ContentCache } from './cache';
@@ -18,7 +19,8 @@ export type ContentCore = Pick<NookCore, 'checkRecord' | 'compareManifests' | 'B
 
 /**
  * Starts the game with a loaded bundle; fails when the game could not start with it. On failure
- * the bundle is released, so the callback must not keep it then.
+ * the bundle is released (or, when the core trapped, dropped with that core), so the callback
+ * must not keep it then.
  */
 export type TryStart = (bundle: LoadedBundle, source: CandidateSource) => Promise<void>;
 
@@ -38,6 +40,8 @@ export interface ContentStartOptions {
   updater: ContentUpdater;
   readCarried: () => Promise<Manifest | null>;
   report: (what: string, error: unknown) => void;
+  /** Replaces the instance of the core that `core` calls, after it trapped. */
+  renewCore: () => Promise<void>;
   updateWaitMs?: number;
 }
 
@@ -75,30 +79,52 @@ export async function startContent(
   for (const candidate of await computeCandidates(sources)) {
     const { manifest, source } = candidate;
     const what = `content start-up with the ${source === 'cache' ? 'cached' : 'carried'} bundle ${manifest.version}`;
-    const loadBegan = performance.now();
-    let bundle: LoadedBundle;
-    try {
-      bundle = await loadBundle(core, manifest, fileBytesFrom(cache));
-    } catch (error) {
-      report(what, error);
-      if (source === 'cache') failed.push(manifest);
-      continue;
+    let outcome = await startCandidate(core, cache, candidate, tryStart);
+    if ('error' in outcome && isCoreTrap(outcome.error)) {
+      // A trap says the core broke, not that the bundle is bad: the candidate is tried once
+      // more on a fresh core, and that try decides. A second trap leaves a fresh core for the
+      // next candidate.
+      report(what, outcome.error);
+      await options.renewCore();
+      outcome = await startCandidate(core, cache, candidate, tryStart);
+      if ('error' in outcome && isCoreTrap(outcome.error)) await options.renewCore();
     }
-    const loadMs = performance.now() - loadBegan;
-    try {
-      await tryStart(bundle, source);
-    } catch (error) {
-      bundle.release();
-      report(what, error);
+    if ('error' in outcome) {
+      report(what, outcome.error);
       if (source === 'cache') failed.push(manifest);
       continue;
     }
     // Bookkeeping only: a start that succeeded stands whether or not these writes do.
     await cache.storeGood(manifest).catch(() => {});
     for (const rejected of failed) await rejectManifest(cache, core, rejected).catch(() => {});
-    return { manifest, source, bundle, waitedMs, updateEnded, loadMs };
+    return { ...candidate, ...outcome, waitedMs, updateEnded };
   }
   throw new Error('no content on this device starts');
+}
+
+/** Loads one candidate and starts the game with it; its bundle is the caller's when it started. */
+async function startCandidate(
+  core: ContentCore,
+  cache: ContentCache,
+  { manifest, source }: Candidate,
+  tryStart: TryStart,
+): Promise<{ bundle: LoadedBundle; loadMs: number } | { error: unknown }> {
+  const loadBegan = performance.now();
+  let bundle: LoadedBundle;
+  try {
+    bundle = await loadBundle(core, manifest, fileBytesFrom(cache));
+  } catch (error) {
+    return { error };
+  }
+  const loadMs = performance.now() - loadBegan;
+  try {
+    await tryStart(bundle, source);
+  } catch (error) {
+    // A trapped core is dropped whole; asking it to free the bundle could trap again.
+    if (!isCoreTrap(error)) bundle.release();
+    return { error };
+  }
+  return { bundle, loadMs };
 }
 
 /** Remembers the carried manifest once read: it cannot change while the page runs. */
@@ -129,9 +155,11 @@ export interface ContentOptions {
   /** The content server's base address (see contentServerBase). */
   serverBase: string;
   report: (what: string, error: unknown) => void;
+  /** Replaces the instance of the core that `core` calls, after it trapped. */
+  renewCore: () => Promise<void>;
 }
 
-export function createContent({ core, serverBase, report }: ContentOptions): Content {
+export function createContent({ core, serverBase, report, renewCore }: ContentOptions): Content {
   const cache = new ContentCache();
   const readCarried = carriedManifestOnce(() => readCarriedManifest(core));
   const updater = new ContentUpdater({
@@ -144,7 +172,8 @@ export function createContent({ core, serverBase, report }: ContentOptions): Con
   return {
     cache,
     updater,
-    start: (tryStart) => startContent({ core, cache, updater, readCarried, report }, tryStart),
+    start: (tryStart) =>
+      startContent({ core, cache, updater, readCarried, report, renewCore }, tryStart),
     lastUpdate: () => updater.lastUpdate(),
   };
 }

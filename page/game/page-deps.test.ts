@@ -1,11 +1,16 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ContentOptions } from '../content/content-start';
 import type { NookCore } from '../core/nook-core';
 import type { Platform } from '../platform/bridge';
 
 const loadCore = vi.fn<() => Promise<NookCore>>();
 vi.mock('../core/load-core', () => ({ loadCore: () => loadCore() }));
+let contentOptions: ContentOptions | undefined;
 vi.mock('../content/content-start', () => ({
-  createContent: () => ({ start: vi.fn(), lastUpdate: vi.fn() }),
+  createContent: (options: ContentOptions) => {
+    contentOptions = options;
+    return { start: vi.fn(), lastUpdate: vi.fn() };
+  },
 }));
 vi.mock('../ui/music-track', () => ({ musicTrackUrl: 'lofi.ogg' }));
 
@@ -38,5 +43,27 @@ describe('the page core', () => {
     await expect(deps.loadContent(platform)).rejects.toThrow('no core file');
     await expect(deps.loadContent(platform)).resolves.toBeDefined();
     expect(loadCore).toHaveBeenCalledTimes(2);
+  });
+
+  it('sends the content calls to a fresh instance once the trapped one is renewed', async () => {
+    const instance = (name: string) =>
+      ({
+        checkRecord: () => name,
+        compareManifests: () => name,
+        BundleLoader: name,
+      }) as unknown as NookCore;
+    loadCore.mockResolvedValueOnce(instance('first')).mockResolvedValueOnce(instance('fresh'));
+    const deps = pageDeps(document);
+    await deps.loadContent(platform);
+    const { core, renewCore } = contentOptions!;
+    expect([core.checkRecord('game', '{}'), core.BundleLoader]).toEqual(['first', 'first']);
+
+    await renewCore();
+    expect(loadCore).toHaveBeenCalledTimes(2);
+    expect([
+      core.checkRecord('game', '{}'),
+      core.compareManifests('', ''),
+      core.BundleLoader,
+    ]).toEqual(['fresh', 'fresh', 'fresh']);
   });
 });

@@ -4,7 +4,12 @@ import { config } from '../config';
 import { loadCore } from '../core/load-core';
 import type { NookCore } from '../core/nook-core';
 import type { CoreRoomViewClass } from '../core/room-view';
-import { type Content, createContent, type StartedContent } from '../content/content-start';
+import {
+  type Content,
+  type ContentCore,
+  createContent,
+  type StartedContent,
+} from '../content/content-start';
 import { messages } from '../content/messages';
 import { contentServerBase } from '../content/server';
 import { loadPlatform } from '../platform/load-platform';
@@ -53,6 +58,20 @@ function reportStarted(root: HTMLElement, started: StartedContent, coreMs: numbe
   root.dataset.bundle = 'loaded';
 }
 
+/**
+ * The content calls, always made to the current instance of the core, so the content cache's
+ * readers and the updater follow when a trapped instance is replaced.
+ */
+function currentCoreCalls(current: () => NookCore): ContentCore {
+  return {
+    checkRecord: (kind, text) => current().checkRecord(kind, text),
+    compareManifests: (a, b) => current().compareManifests(a, b),
+    get BundleLoader() {
+      return current().BundleLoader;
+    },
+  };
+}
+
 export function pageDeps(doc: Document = document): GameDeps {
   const log = new SignalLog();
   const root = doc.documentElement;
@@ -98,9 +117,12 @@ export function pageDeps(doc: Document = document): GameDeps {
         earlyCore = null;
         core = await load;
         content = createContent({
-          core,
+          core: currentCoreCalls(() => core!),
           serverBase: contentServerBase(platform.kind),
           report: reportError,
+          renewCore: async () => {
+            core = await beginCore();
+          },
         });
       }
       return gameContent(content);
