@@ -6,10 +6,11 @@ import type { Platform } from '../platform/bridge';
 const loadCore = vi.fn<() => Promise<NookCore>>();
 vi.mock('../core/load-core', () => ({ loadCore: () => loadCore() }));
 let contentOptions: ContentOptions | undefined;
+const contentStart = vi.fn<() => Promise<never>>();
 vi.mock('../content/content-start', () => ({
   createContent: (options: ContentOptions) => {
     contentOptions = options;
-    return { start: vi.fn(), lastUpdate: vi.fn() };
+    return { start: () => contentStart(), lastUpdate: vi.fn() };
   },
 }));
 vi.mock('../ui/music-track', () => ({ musicTrackUrl: 'lofi.ogg' }));
@@ -65,5 +66,19 @@ describe('the page core', () => {
       core.compareManifests('', ''),
       core.BundleLoader,
     ]).toEqual(['fresh', 'fresh', 'fresh']);
+  });
+
+  it('leaves the next attempt a fresh core when a start fails with a trap, and only then', async () => {
+    loadCore.mockResolvedValue({} as NookCore);
+    const deps = pageDeps(document);
+    const content = await deps.loadContent(platform);
+
+    contentStart.mockRejectedValueOnce(new Error('no content on this device starts'));
+    await expect(content.start(async () => {})).rejects.toThrow('no content');
+    expect(loadCore).toHaveBeenCalledTimes(1);
+
+    contentStart.mockRejectedValueOnce(new WebAssembly.RuntimeError('unreachable'));
+    await expect(content.start(async () => {})).rejects.toThrow('unreachable');
+    expect(loadCore).toHaveBeenCalledTimes(2);
   });
 });

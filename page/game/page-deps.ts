@@ -1,6 +1,7 @@
 // The game page put together: the real bridge, core, content start-up and room view, and what
 // the page tells whoever watches its start without the automation interface.
 import { config } from '../config';
+import { isCoreTrap } from '../core/core-trap';
 import { loadCore } from '../core/load-core';
 import type { NookCore } from '../core/nook-core';
 import type { CoreRoomViewClass } from '../core/room-view';
@@ -93,9 +94,20 @@ export function pageDeps(doc: Document = document): GameDeps {
   };
   let earlyCore: Promise<NookCore> | null = beginCore();
   earlyCore.catch(() => {});
+  const renewCore = async () => {
+    core = await beginCore();
+  };
   const gameContent = (started: Content): GameContent => ({
     start: async (tryStart) => {
-      const result = await started.start(tryStart);
+      let result: StartedContent;
+      try {
+        result = await started.start(tryStart);
+      } catch (error) {
+        // A trap outside the candidates' own tries (reading the carried manifest, say) still
+        // leaves the next attempt a fresh core.
+        if (isCoreTrap(error)) await renewCore();
+        throw error;
+      }
       reportStarted(root, result, coreMs);
       return result;
     },
@@ -120,9 +132,7 @@ export function pageDeps(doc: Document = document): GameDeps {
           core: currentCoreCalls(() => core!),
           serverBase: contentServerBase(platform.kind),
           report: reportError,
-          renewCore: async () => {
-            core = await beginCore();
-          },
+          renewCore,
         });
       }
       return gameContent(content);
