@@ -138,7 +138,8 @@ describe('startContent', () => {
   });
 
   // A trap is the core breaking (seen rarely from one engine's compiled code), not a sign of
-  // bad content: a good update must not be rejected for it.
+  // bad content: a good update must not be rejected for it. A start that fails otherwise (the
+  // room not drawn in time) counts at once, as above.
   it.each([
     { traps: 1, tried: ['cache 1.0.3', 'cache 1.0.3'], source: 'cache', rejected: [] },
     {
@@ -176,7 +177,7 @@ describe('startContent', () => {
     },
   );
 
-  it('rejects a cached bundle that no longer loads', async () => {
+  it('rejects a cached bundle that no longer loads on a fresh core either', async () => {
     serve({ carried });
     const reworded = bundle({ version: '1.0.3', english: '{"ui":{"lights":"Lamps"}}' });
     await stage(reworded);
@@ -184,9 +185,10 @@ describe('startContent', () => {
     await cache.putFile({ sha256: texts.sha256, bytes: bytesOf('{"ui":') });
     const result = await start().started;
     expect(result.source).toBe('bundle');
-    expect(reports.filter((r) => r.startsWith('content start-up'))).toEqual([
-      expect.stringMatching(/^content start-up with the cached bundle 1\.0\.3: /),
-    ]);
+    expect(reports.filter((r) => r.startsWith('content start-up'))).toEqual(
+      Array(2).fill(expect.stringMatching(/^content start-up with the cached bundle 1\.0\.3: /)),
+    );
+    expect(renewCore).toHaveBeenCalledTimes(1);
     expect((await cache.rejectedList()).map((r) => r.version)).toEqual(['1.0.3']);
     result.bundle.release();
   });

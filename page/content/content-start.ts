@@ -80,10 +80,11 @@ export async function startContent(
     const { manifest, source } = candidate;
     const what = `content start-up with the ${source === 'cache' ? 'cached' : 'carried'} bundle ${manifest.version}`;
     let outcome = await startCandidate(core, cache, candidate, tryStart);
-    if ('error' in outcome && isCoreTrap(outcome.error)) {
-      // A trap says the core broke, not that the bundle is bad: the candidate is tried once
-      // more on a fresh core, and that try decides. A second trap leaves a fresh core for the
-      // next candidate.
+    if ('error' in outcome && outcome.byCore) {
+      // The core's verdict is checked once on a fresh core before it counts: a core that
+      // trapped, or once in a few hundred starts in one engine judged a sound file wrongly,
+      // cannot be trusted, and a good update must not be rejected for it. A second trap leaves
+      // a fresh core for the next candidate.
       report(what, outcome.error);
       await options.renewCore();
       outcome = await startCandidate(core, cache, candidate, tryStart);
@@ -102,27 +103,33 @@ export async function startContent(
   throw new Error('no content on this device starts');
 }
 
+type CandidateOutcome =
+  | { bundle: LoadedBundle; loadMs: number }
+  /** `byCore`: the core failed the bundle's loading, or trapped. */
+  | { error: unknown; byCore: boolean };
+
 /** Loads one candidate and starts the game with it; its bundle is the caller's when it started. */
 async function startCandidate(
   core: ContentCore,
   cache: ContentCache,
   { manifest, source }: Candidate,
   tryStart: TryStart,
-): Promise<{ bundle: LoadedBundle; loadMs: number } | { error: unknown }> {
+): Promise<CandidateOutcome> {
   const loadBegan = performance.now();
   let bundle: LoadedBundle;
   try {
     bundle = await loadBundle(core, manifest, fileBytesFrom(cache));
   } catch (error) {
-    return { error };
+    return { error, byCore: true };
   }
   const loadMs = performance.now() - loadBegan;
   try {
     await tryStart(bundle, source);
   } catch (error) {
+    const trapped = isCoreTrap(error);
     // A trapped core is dropped whole; asking it to free the bundle could trap again.
-    if (!isCoreTrap(error)) bundle.release();
-    return { error };
+    if (!trapped) bundle.release();
+    return { error, byCore: trapped };
   }
   return { bundle, loadMs };
 }

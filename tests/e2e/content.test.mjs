@@ -360,13 +360,16 @@ describe('content start-up and update', () => {
     await changeCache(device, server, { put: [[texts.sha256, '{"ui":']] });
     const second = await startGame(device, server);
     assert.equal(second.content, 'bundle');
-    assert.equal(second.errors.length, 1, second.errors.join('\n'));
-    assert.match(
-      second.errors[0],
-      new RegExp(
-        `^content start-up with the cached bundle ${published.version} failed: locales/en-us.json: `,
-      ),
-    );
+    // Checked once more on a fresh core before it counts.
+    assert.equal(second.errors.length, 2, second.errors.join('\n'));
+    for (const error of second.errors) {
+      assert.match(
+        error,
+        new RegExp(
+          `^content start-up with the cached bundle ${published.version} failed: locales/en-us.json: `,
+        ),
+      );
+    }
     assert.equal(second.cache.staged, null);
     assert.deepEqual(second.cache.rejected, [
       { version: published.version, createdAt: published.createdAt },
