@@ -40,7 +40,7 @@ export interface ContentStartOptions {
   updater: ContentUpdater;
   readCarried: () => Promise<Manifest | null>;
   report: (what: string, error: unknown) => void;
-  /** Replaces the instance of the core that `core` calls, after it trapped. */
+  /** Replaces the instance of the core that `core` calls, after a trap or a failed load. */
   renewCore: () => Promise<void>;
   updateWaitMs?: number;
 }
@@ -80,7 +80,7 @@ export async function startContent(
     const { manifest, source } = candidate;
     const what = `content start-up with the ${source === 'cache' ? 'cached' : 'carried'} bundle ${manifest.version}`;
     let outcome = await startCandidate(core, cache, candidate, tryStart);
-    if ('error' in outcome && outcome.byCore) {
+    if ('error' in outcome && outcome.checkAgain) {
       // The core's verdict is checked once on a fresh core before it counts: a core that
       // trapped, or once in a few hundred starts in one engine judged a sound file wrongly,
       // cannot be trusted, and a good update must not be rejected for it. A second trap leaves
@@ -105,8 +105,8 @@ export async function startContent(
 
 type CandidateOutcome =
   | { bundle: LoadedBundle; loadMs: number }
-  /** `byCore`: the core failed the bundle's loading, or trapped. */
-  | { error: unknown; byCore: boolean };
+  /** `checkAgain`: the loading failed, or the core trapped; a sound core may judge otherwise. */
+  | { error: unknown; checkAgain: boolean };
 
 /** Loads one candidate and starts the game with it; its bundle is the caller's when it started. */
 async function startCandidate(
@@ -120,7 +120,7 @@ async function startCandidate(
   try {
     bundle = await loadBundle(core, manifest, fileBytesFrom(cache));
   } catch (error) {
-    return { error, byCore: true };
+    return { error, checkAgain: true };
   }
   const loadMs = performance.now() - loadBegan;
   try {
@@ -129,7 +129,7 @@ async function startCandidate(
     const trapped = isCoreTrap(error);
     // A trapped core is dropped whole; asking it to free the bundle could trap again.
     if (!trapped) bundle.release();
-    return { error, byCore: trapped };
+    return { error, checkAgain: trapped };
   }
   return { bundle, loadMs };
 }
@@ -162,7 +162,7 @@ export interface ContentOptions {
   /** The content server's base address (see contentServerBase). */
   serverBase: string;
   report: (what: string, error: unknown) => void;
-  /** Replaces the instance of the core that `core` calls, after it trapped. */
+  /** Replaces the instance of the core that `core` calls, after a trap or a failed load. */
   renewCore: () => Promise<void>;
 }
 
