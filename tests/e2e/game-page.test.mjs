@@ -260,10 +260,12 @@ describe('game page', () => {
       timeout: 60_000,
     });
 
-    // Each of the two attempts reports the carried bundle by file, then gives up.
+    // Each of the two attempts reports the carried bundle by file, once on each of two cores,
+    // then gives up.
     const reports = errors();
-    assert.equal(reports.length, 4, reports.join('\n---\n'));
-    assert.equal(reports[1], 'start-up failed: no content on this device starts');
+    assert.equal(reports.length, 6, reports.join('\n---\n'));
+    assert.equal(reports[1], reports[0]);
+    assert.equal(reports[2], 'start-up failed: no content on this device starts');
     const marker = 'palette.json: ';
     assert.ok(reports[0].includes(marker), reports[0]);
     const issues = JSON.parse(reports[0].slice(reports[0].indexOf(marker) + marker.length));
