@@ -61,7 +61,7 @@ function reportStarted(root: HTMLElement, started: StartedContent, coreMs: numbe
 
 /**
  * The content calls, always made to the current instance of the core, so the content cache's
- * readers and the updater follow when a trapped instance is replaced.
+ * readers and the updater follow when content start-up replaces it.
  */
 function currentCoreCalls(current: () => NookCore): ContentCore {
   return {
