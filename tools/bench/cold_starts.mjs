@@ -89,6 +89,12 @@ const median = (values) => {
 
 function summary(dirs) {
   const byLabel = new Map();
+  // The builds in the order they were named, the first being the one the others are held against.
+  for (const dir of dirs) {
+    for (const label of readFileSync(join(dir, 'builds'), 'utf8').split('\n')) {
+      if (label && !byLabel.has(label)) byLabel.set(label, []);
+    }
+  }
   for (const dir of dirs) {
     for (const name of readdirSync(dir).filter((f) => f.startsWith('results-'))) {
       for (const line of readFileSync(join(dir, name), 'utf8').split('\n')) {

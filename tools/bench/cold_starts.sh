@@ -73,6 +73,7 @@ for round in $(seq "$rounds"); do
     echo "$(((round - 1) * count + k)) ${build%%=*} $(realpath "${build#*=}") $round"
   done
 done >"$out/jobs"
+printf '%s\n' "${builds[@]%%=*}" >"$out/builds"
 
 export NO_AT_BRIDGE=1
 unset APP_SANDBOX_CONTAINER_ID
