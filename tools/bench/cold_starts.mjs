@@ -43,10 +43,14 @@ export function classify(text) {
   const steps = seen.find((r) => r.cold === 'info' && r.text.startsWith('start-up: '))?.text ?? '';
   const core = /core instantiated ([0-9.]+) ms/.exec(steps)?.[1];
   const room = drawn && navigation !== undefined ? navigation + Number(/([0-9.]+) ms/.exec(drawn.text)[1]) : undefined;
+  // The bundle that started: loading its files, in the page's own figures.
+  const loaded = seen.find((r) => r.cold === 'info' && r.text.startsWith('bundle '))?.text ?? '';
+  const load = /loaded in ([0-9.]+) ms/.exec(loaded)?.[1];
   const outcome = !end ? 'crashed' : !drawn ? 'undrawn' : traps ? 'trap' : verdicts ? 'verdict' : 'ok';
   const fields = { outcome, traps, verdicts, late };
   if (room !== undefined) fields.room = Math.round(room);
   if (core !== undefined) fields.core = Math.round(Number(core));
+  if (load !== undefined) fields.load = Math.round(Number(load));
   return Object.entries(fields).map(([k, v]) => `${k}=${v}`).join(' ');
 }
 
@@ -117,16 +121,17 @@ function summary(dirs) {
       undrawn: starts.filter((s) => s.outcome === 'undrawn' || s.outcome === 'crashed').length,
       room: median(starts.filter((s) => s.room).map((s) => Number(s.room))),
       core: median(starts.filter((s) => s.core).map((s) => Number(s.core))),
+      load: median(starts.filter((s) => s.load).map((s) => Number(s.load))),
     };
   });
   const first = rows[0];
-  console.log('| build | starts | failed | with a trap | with a wrong verdict | trap after the room | room never drawn | failed per 1000 | p vs first | room drawn (ms, median) | core instantiated (ms, median) |');
-  console.log('|---|---|---|---|---|---|---|---|---|---|---|');
+  console.log('| build | starts | failed | with a trap | with a wrong verdict | trap after the room | room never drawn | failed per 1000 | p vs first | room drawn (ms, median) | core instantiated (ms, median) | bundle files loaded (ms, median) |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
   for (const r of rows) {
     const p = r === first ? '-' : fisher(r.failed, r.starts, first.failed, first.starts).toPrecision(2);
     console.log(
       `| ${r.label} | ${r.starts} | ${r.failed} | ${r.trapped} | ${r.wrong} | ${r.late} | ${r.undrawn} | ` +
-        `${((r.failed * 1000) / r.starts).toFixed(1)} | ${p} | ${r.room} | ${r.core} |`,
+        `${((r.failed * 1000) / r.starts).toFixed(1)} | ${p} | ${r.room} | ${r.core} | ${r.load} |`,
     );
   }
   console.log('(a start fails when its core traps, a sound file is judged invalid, or the room is never drawn;');
