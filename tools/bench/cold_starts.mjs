@@ -46,7 +46,8 @@ export function classify(text) {
   // The bundle that started: loading its files, in the page's own figures.
   const loaded = seen.find((r) => r.cold === 'info' && r.text.startsWith('bundle '))?.text ?? '';
   const load = /loaded in ([0-9.]+) ms/.exec(loaded)?.[1];
-  const outcome = !end ? 'crashed' : !drawn ? 'undrawn' : traps ? 'trap' : verdicts ? 'verdict' : 'ok';
+  // A start that never reached the page (no display, say) says nothing about the core.
+  const outcome = navigation === undefined ? 'nostart' : !end ? 'crashed' : !drawn ? 'undrawn' : traps ? 'trap' : verdicts ? 'verdict' : 'ok';
   const fields = { outcome, traps, verdicts, late };
   if (room !== undefined) fields.room = Math.round(room);
   if (core !== undefined) fields.core = Math.round(Number(core));
@@ -104,6 +105,7 @@ function summary(dirs) {
       for (const line of readFileSync(join(dir, name), 'utf8').split('\n')) {
         if (!line.trim()) continue;
         const start = parse(line);
+        if (start.outcome === 'nostart') continue;
         if (!byLabel.has(start.label)) byLabel.set(start.label, []);
         byLabel.get(start.label).push(start);
       }
@@ -134,7 +136,7 @@ function summary(dirs) {
         `${((r.failed * 1000) / r.starts).toFixed(1)} | ${p} | ${r.room} | ${r.core} | ${r.load} |`,
     );
   }
-  console.log('(a start fails when its core traps, a sound file is judged invalid, or the room is never drawn;');
+  console.log('(starts that never reached the page are left out; a start fails when its core traps, a sound file is judged invalid, or the room is never drawn;');
   console.log(' p: two-sided Fisher exact test of failed starts against the first build, the chance of a');
   console.log(' difference at least this large if both failed equally often)');
 }

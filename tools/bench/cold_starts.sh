@@ -17,11 +17,14 @@ here=tools/bench
 if [[ ${1:-} == --worker ]]; then
   # One worker, inside its own network namespace: a display, then its share of the starts.
   worker=$2 jobs=$3 out=$4 settle=$5
-  exec 4>"$out/display-$worker"
-  Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  # The socket files of displays are shared with everyone outside this namespace too, so the
+  # display is one that no socket or lock names yet; each worker counts from its own number.
+  display=$((3700 + worker))
+  while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + jobs)); done
+  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
-  for _ in $(seq 100); do [[ -s $out/display-$worker ]] && break; sleep 0.1; done
-  export DISPLAY=:$(cat "$out/display-$worker")
+  export DISPLAY=:$display
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   home=$(mktemp -d)
   while read -r index label probe round; do
     rm -rf "$home" && mkdir -m 700 "$home"
