@@ -10,6 +10,7 @@
 # A label's nook-probe is any build's (cmake --build build/native --target nook-probe); the
 # executable holds its page, so a copy of it is a frozen build to compare against.
 #   node tools/bench/cold_starts.mjs summary <dir> ...   the summary again, of one or more runs
+# A file named stop in the run's directory ends it after the starts under way.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 here=tools/bench
@@ -27,6 +28,7 @@ if [[ ${1:-} == --worker ]]; then
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   home=$(mktemp -d)
   while read -r index label probe round; do
+    [[ -e $out/stop ]] && break
     rm -rf "$home" && mkdir -m 700 "$home"
     log=$out/starts/$index.out
     set +e
