@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The engine's fault in its smallest form: the core's JSON reader alone (core/content/json.cpp and
+# tools/bench/engine-reader/reader_digest.cpp, built as the core is), in JavaScriptCore's shell,
+# a fresh instance per run reading the bundle's description files. Every build named runs in a
+# loop of its own, all at the same time; the summary is tools/bench/cold_starts.mjs's.
+#   bash tools/bench/engine_reader.sh [--runs n] [--out dir] label=wasm|js[,NAME=value...] ...
+# wasm or js: the exceptions' form (-fwasm-exceptions, as the core is built, or -fexceptions);
+# the pairs after it are engine settings (JSC_...) for that loop only, over the ones the desktop
+# shell gives the engine.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+runs=1000 out=""
+builds=()
+while (($#)); do
+  case $1 in
+    --runs) runs=$2; shift ;;
+    --out) out=$2; shift ;;
+    *=*) builds+=("$1") ;;
+    *) echo "usage: bash tools/bench/engine_reader.sh [--runs n] [--out dir] label=wasm|js[,NAME=value...] ..." >&2; exit 2 ;;
+  esac
+  shift
+done
+((${#builds[@]})) || { echo "engine_reader.sh: name at least one label=wasm|js" >&2; exit 2; }
+command -v jsc >/dev/null || { echo "engine_reader.sh: no jsc; run tools/setup.sh" >&2; exit 2; }
+[[ -d build/content && -d build/wasm/third-party-include ]] || { echo "engine_reader.sh: run tools/build.sh first" >&2; exit 2; }
+export NODE_PATH=/usr/share/nodejs
+# The flags of the core's load-time units and of its module's link.
+build_reader() {
+  local dir=build/engine-reader/$1 flag=$2
+  mkdir -p "$dir"
+  em++ -std=c++20 -O2 -fno-rtti "$flag" -Icore -isystem build/wasm/third-party-include \
+    tools/bench/engine-reader/reader_digest.cpp core/content/json.cpp -o "$dir/reader.mjs" \
+    -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createReader -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \
+    -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0 -Oz -sEXPORTED_FUNCTIONS=_reader_digest,_malloc,_free
+}
+build_reader wasm -fwasm-exceptions
+build_reader js -fexceptions
+out=${out:-build/engine-reader/runs-$(date +%Y%m%d-%H%M%S)}
+mkdir -p "$out"
+printf '%s\n' "${builds[@]%%=*}" >"$out/builds"
+mapfile -t texts < <(find "$(realpath build/content)" -name '*.json' | sort)
+
+loops=()
+for build in "${builds[@]}"; do
+  label=${build%%=*} rest=${build#*=}
+  IFS=, read -r -a parts <<<"$rest"
+  [[ ${parts[0]} == wasm || ${parts[0]} == js ]] || { echo "engine_reader.sh: $build: wasm or js" >&2; exit 2; }
+  settings=(JSC_numberOfWasmCompilerThreads=4 JSC_useOMGInlining=false "${parts[@]:1}")
+  env "${settings[@]}" nice -n 10 jsc -m tools/bench/engine-reader/runs.mjs -- "$label" \
+    "$(realpath "build/engine-reader/${parts[0]}/reader.mjs")" "$runs" "${texts[@]}" \
+    >"$out/results-$label" 2>"$out/errors-$label" &
+  loops+=($!)
+done
+wait "${loops[@]}"
+node tools/bench/cold_starts.mjs summary "$out"
