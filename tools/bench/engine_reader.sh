@@ -5,8 +5,9 @@
 # loop of its own, all at the same time; the summary is tools/bench/cold_starts.mjs's.
 #   bash tools/bench/engine_reader.sh [--runs n] [--out dir] label=wasm|js[,NAME=value...] ...
 # wasm or js: the exceptions' form (-fwasm-exceptions, as the core is built, or -fexceptions);
+# a label whose pairs include node runs the same in Node (V8) instead, for comparison;
 # the pairs after it are engine settings (JSC_...) for that loop only, over the ones the desktop
-# shell gives the engine.
+# shell gives the engine (four compiler threads, no inlining in the optimising tier).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=1000 out=""
@@ -45,8 +46,12 @@ for build in "${builds[@]}"; do
   label=${build%%=*} rest=${build#*=}
   IFS=, read -r -a parts <<<"$rest"
   [[ ${parts[0]} == wasm || ${parts[0]} == js ]] || { echo "engine_reader.sh: $build: wasm or js" >&2; exit 2; }
-  settings=(JSC_numberOfWasmCompilerThreads=4 JSC_useOMGInlining=false "${parts[@]:1}")
-  env "${settings[@]}" nice -n 10 jsc -m tools/bench/engine-reader/runs.mjs -- "$label" \
+  settings=(JSC_numberOfWasmCompilerThreads=4 JSC_useOMGInlining=false)
+  engine=(jsc -m tools/bench/engine-reader/runs.mjs --)
+  for part in "${parts[@]:1}"; do
+    if [[ $part == node ]]; then engine=(node tools/bench/engine-reader/in-node.mjs); else settings+=("$part"); fi
+  done
+  env "${settings[@]}" nice -n 10 "${engine[@]}" "$label" \
     "$(realpath "build/engine-reader/${parts[0]}/reader.mjs")" "$runs" "${texts[@]}" \
     >"$out/results-$label" 2>"$out/errors-$label" &
   loops+=($!)
