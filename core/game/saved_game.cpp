@@ -20,7 +20,7 @@ Json readSavedGame(std::optional<std::string_view> stored, const std::string& st
   if (!stored) return newSavedGame(startRoom);
   Json value;
   try {
-    value = parseJson(*stored);
+    value = parseStoredJson(*stored);
   } catch (const Error&) {
     return newSavedGame(startRoom);
   }

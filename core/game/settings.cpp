@@ -81,7 +81,7 @@ Settings readSettings(std::optional<std::string_view> stored, const SettingsCont
   Json record = Json::object();
   if (stored) {
     try {
-      record = parseJson(*stored);
+      record = parseStoredJson(*stored);
     } catch (const Error&) {
       record = Json::object();
     }

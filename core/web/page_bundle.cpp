@@ -61,7 +61,7 @@ std::string PageBundle::runScripts(const std::string& room, const std::string& t
     const RoomDescription* description = bundle_->rooms.find(room);
     if (!description) throw Error("room " + room + " is missing");
     const auto t = schema::validate(scriptTriggerSchema(), parseJson(trigger));
-    return jsonText(scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseJson(saved))));
+    return jsonText(scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseStoredJson(saved))));
   });
 }
 
