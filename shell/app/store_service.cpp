@@ -96,7 +96,12 @@ Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
   auto add = [&](const char* command, std::function<Json(Stores&, const Call&)> body) {
     service.add(command, Runs::serial, [stores, body](const Call& call) { return body(*stores, call); });
   };
-  auto values = [](Stores& s, const Call& c) -> Json& { return s.get(storeName(c)).values(); };
+  // Reads see what another instance saved since, under this store's unsaved changes.
+  auto values = [](Stores& s, const Call& c) -> const Json& {
+    KvStore& store = s.get(storeName(c));
+    store.refresh();
+    return store.values();
+  };
 
   add("load", [](Stores& s, const Call& c) -> Json {
     s.load(storeName(c));
@@ -107,7 +112,7 @@ Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
     return s.isOpen(name) ? Json(name) : Json(nullptr);
   });
   add("get", [values](Stores& s, const Call& c) -> Json {
-    Json& all = values(s, c);
+    const Json& all = values(s, c);
     auto it = all.find(stringArgument(c, "key"));
     return it == all.end() ? Json(nullptr) : *it;
   });
@@ -118,16 +123,16 @@ Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
   add("has", [values](Stores& s, const Call& c) -> Json {
     return values(s, c).contains(stringArgument(c, "key"));
   });
-  add("delete", [values](Stores& s, const Call& c) -> Json {
-    return values(s, c).erase(stringArgument(c, "key")) > 0;
+  add("delete", [](Stores& s, const Call& c) -> Json {
+    return s.get(storeName(c)).erase(stringArgument(c, "key"));
   });
   // The store has no defaults of its own, so reset and clear both empty it.
-  add("clear", [values](Stores& s, const Call& c) -> Json {
-    values(s, c) = Json::object();
+  add("clear", [](Stores& s, const Call& c) -> Json {
+    s.get(storeName(c)).clear();
     return nullptr;
   });
-  add("reset", [values](Stores& s, const Call& c) -> Json {
-    values(s, c) = Json::object();
+  add("reset", [](Stores& s, const Call& c) -> Json {
+    s.get(storeName(c)).clear();
     return nullptr;
   });
   add("keys", [values](Stores& s, const Call& c) -> Json {
