@@ -41,15 +41,6 @@ std::string randomSuffix() {
   return out;
 }
 
-// The file's identity and age: a save by another instance renames a new file over it.
-KvStore::Stamp stampOf(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return {};
-  return {true, static_cast<std::uintmax_t>(st.st_dev), static_cast<std::uintmax_t>(st.st_ino),
-          static_cast<std::uintmax_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
 // What `"key": value` takes in the file: the value is written one level in, so each of its
 // line breaks carries two more spaces than in its own text (texts hold no raw line breaks).
 std::size_t memberBytesOf(const std::string& key, const Json& value) {
@@ -84,6 +75,15 @@ class DirectoryLock {
 };
 
 }  // namespace
+
+// The file's identity and age: a save by another instance renames a new file over it.
+KvStore::Stamp KvStore::stampOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::uintmax_t>(st.st_dev), static_cast<std::uintmax_t>(st.st_ino),
+          static_cast<std::uintmax_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
 
 KvStore::KvStore(fs::path file, Json values, Stamp stamp)
     : file_(std::move(file)), values_(std::move(values)), stamp_(stamp) {
@@ -136,9 +136,9 @@ void KvStore::reload() {
   countAll();
 }
 
-void KvStore::refresh() {
+bool KvStore::refresh() {
   const Stamp stamp = stampOf(file_);
-  if (stamp == stamp_) return;
+  if (stamp == stamp_) return false;
   Json merged = stamp.exists ? readFile(file_) : Json::object();
   for (const std::string& key : changed_) {
     if (auto it = values_.find(key); it != values_.end()) merged[key] = *it;
@@ -147,6 +147,7 @@ void KvStore::refresh() {
   values_ = std::move(merged);
   stamp_ = stamp;
   countAll();
+  return true;
 }
 
 std::string KvStore::text() const { return prettyJson(values_) + "\n"; }
@@ -190,18 +191,19 @@ void KvStore::clear() {
   countAll();
 }
 
-void KvStore::save(const FileWriter& write) {
+bool KvStore::save(const FileWriter& write) {
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
   if (ec) {
     throw Error("store " + file_.filename().string() + " was not saved: " + ec.message());
   }
   DirectoryLock lock(file_.parent_path());
-  refresh();
+  const bool tookIn = refresh();
   if (bytes_ > kMaxStoreFileBytes) throw Error(tooLarge(file_) + "; it was not saved");
   write(file_, text());
   stamp_ = stampOf(file_);
   changed_.clear();
+  return tookIn;
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes) {

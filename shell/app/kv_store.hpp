@@ -36,7 +36,8 @@ class KvStore {
   // When the file was replaced since this store last read or wrote it (another instance saved),
   // takes its values with this store's unsaved changes over them. Throws nook::Error and keeps
   // the values when the file no longer reads as a JSON object.
-  void refresh();
+  // Whether it took the file in.
+  bool refresh();
 
   // Sets `key`, unless the file would then be too large to open again: then throws
   // nook::Error and the values stay as they were. Costs in proportion to the value, not the store.
@@ -48,7 +49,8 @@ class KvStore {
   // Writes the values to the file atomically: either the old or the new file survives a crash.
   // Refuses (throws nook::Error, writes nothing) when the file would be too large to open again,
   // or when another instance left a file that does not read as a JSON object.
-  void save(const FileWriter& write = writeFileAtomically);
+  // Whether it took in what another instance saved since.
+  bool save(const FileWriter& write = writeFileAtomically);
 
   // The file's text for the current values, and its length, which is kept as values change.
   std::string text() const;
@@ -60,6 +62,10 @@ class KvStore {
     std::int64_t modifiedNs = 0;
     bool operator==(const Stamp&) const = default;
   };
+  // Of the file as this store last read or wrote it.
+  const Stamp& stamp() const { return stamp_; }
+  // Of the file as it is now; a missing file has the empty stamp.
+  static Stamp stampOf(const std::filesystem::path& file);
 
  private:
   KvStore(std::filesystem::path file, Json values, Stamp stamp);

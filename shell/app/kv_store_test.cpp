@@ -222,6 +222,51 @@ TEST(StoreService, EveryOperationOnAnOpenStore) {
   }
 }
 
+// Two instances with one store file: each window hears of the other's saves when the file's
+// watch fires, never of its own, and a save that took in the other's changes says so too.
+TEST(StoreService, AWindowHearsWhenAnotherInstanceSavedTheStore) {
+  TempDir dir;
+  testing::FakeApplication appA, appB;
+  Channel a(gameShellPermissions(), appA), b(gameShellPermissions(), appB);
+  a.add(storeService(dir.path));
+  b.add(storeService(dir.path));
+  auto store = [](Channel& channel, testing::FakeApplication& app, std::string_view command,
+                  Json args = Json::object()) {
+    args["path"] = "game.json";
+    return testing::call(channel, app, "plugin:store|" + std::string(command), std::move(args));
+  };
+  auto heard = [](const testing::FakeApplication& app) {
+    return std::count(app.window->events.begin(), app.window->events.end(), "page event orrin-store-changed");
+  };
+  auto fileChanged = [&] {
+    for (auto* app : {&appA, &appB})
+      for (auto& [file, changed] : app->watched) changed();
+  };
+  store(a, appA, "load");
+  store(b, appB, "load");
+  ASSERT_EQ(appA.watched.size(), 1u);
+  ASSERT_EQ(appB.watched.at(0).first, dir.path / "game.json");
+
+  store(a, appA, "set", {{"key", "nook.save"}, {"value", "a"}});
+  store(a, appA, "save");
+  fileChanged();
+  fileChanged();  // the same file again is no news
+  EXPECT_EQ(heard(appA), 0);
+  EXPECT_EQ(heard(appB), 1);
+  EXPECT_EQ(store(b, appB, "get", {{"key", "nook.save"}}).value, "a");
+
+  // B saves before its watch fired for A's next save: the save takes A's value in and says so.
+  store(a, appA, "set", {{"key", "nook.save"}, {"value", "a2"}});
+  store(a, appA, "save");
+  store(b, appB, "set", {{"key", "nook.settings"}, {"value", "b"}});
+  store(b, appB, "save");
+  EXPECT_EQ(heard(appB), 2);
+  fileChanged();
+  EXPECT_EQ(heard(appA), 1);
+  EXPECT_EQ(heard(appB), 2);
+  EXPECT_EQ(readText(dir.path / "game.json"), "{\n  \"nook.save\": \"a2\",\n  \"nook.settings\": \"b\"\n}\n");
+}
+
 TEST(StoreService, DataDirectoryFollowsXdgDataHome) {
   auto dirFor = [](std::map<std::string, std::string> env) {
     return userDataDirectory(
