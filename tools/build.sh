@@ -24,6 +24,8 @@ build/bin/nook-cli bundle build/content build/web/bundle
 # The website pages, with pictures drawn from the bundle just written, beside the game.
 node tools/site/pictures.mjs build/web/bundle
 npx vite build -c vite.site.config.ts --logLevel warn
+# The software centre's screenshots, which the metainfo finds on the website (build/web/screenshots/).
+cmake --build build/native --target nook-screenshots >/dev/null
 
 # The desktop executable embeds build/web, so it comes last.
 cmake --build build/native --target nook
