@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
+# Dates written into the build (the website's year) are the commit's, where there is one.
+if date=$(bash tools/source-date.sh 2>/dev/null); then export SOURCE_DATE_EPOCH=$date; fi
+
 # Debian's emscripten finds its JavaScript dependencies (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 

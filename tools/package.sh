@@ -5,14 +5,9 @@
 # one commit give the same bytes. --no-build skips the build, for callers that just ran it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ "${1:-}" == "--no-build" ]] || bash tools/build.sh
-if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
-    echo "package: not a git checkout; set SOURCE_DATE_EPOCH to the sources' date" >&2
-    exit 1
-  }
-fi
+SOURCE_DATE_EPOCH=$(bash tools/source-date.sh)
 export SOURCE_DATE_EPOCH
+[[ "${1:-}" == "--no-build" ]] || bash tools/build.sh
 rm -rf build/package
 cmake --build build/native --target nook nook-package-docs >/dev/null
 log=build/native/cpack.log

@@ -34,8 +34,8 @@ std::optional<std::string> glDisplayFailure() {
   if (!eglInitialize(display, nullptr, nullptr)) {
     return "the surfaceless EGL display did not initialise: " + eglErrorName(eglGetError());
   }
-  // The web view initialises the same display again for itself.
-  eglTerminate(display);
+  // Left initialised: the web view makes this same display (surfaceless, default device) for
+  // itself later, and finds it ready instead of loading the driver a second time.
   return std::nullopt;
 }
 

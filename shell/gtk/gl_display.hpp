@@ -7,8 +7,8 @@
 
 namespace nook::shell {
 
-// Makes and initialises the surfaceless EGL display the way the web view will, then lets it go.
-// Returns why it could not be made, or nothing when it can.
+// Makes and initialises the surfaceless EGL display the way the web view will. Returns why it
+// could not be made, or nothing when it can.
 std::optional<std::string> glDisplayFailure();
 
 }  // namespace nook::shell
