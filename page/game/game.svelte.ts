@@ -23,13 +23,7 @@ import type { BundleFacts } from './bundle-facts';
 import { hideOverlayWhenRendered } from './overlay';
 import { waitUntilDrawn } from './readiness';
 import type { CreateRoomView, Environment, RoomView } from './room-view';
-import {
-  readSavedGame,
-  SAVED_GAME_KEY,
-  type SavedGame,
-  SavedGameWrites,
-  storedWithChange as savedGameWithChange,
-} from './saved-game-store';
+import { readSavedGame, SAVED_GAME_KEY, type SavedGame, SavedGameWrites } from './saved-game-store';
 import {
   forceLockedSwitches,
   readSettings,
@@ -130,8 +124,8 @@ export class Game {
   #sayTimer: ReturnType<typeof setTimeout> | undefined;
   #settingsWrites: Promise<void> = Promise.resolve();
   #settingsPending = 0;
-  /** The settings as this window last read, wrote or took them from another window's write;
-   * what `settings` holds beyond it is this window's change, not yet written. */
+  /** The settings as this window last read or wrote them, or took them in from the store; what
+   * `settings` holds beyond that is this window's change, not yet written. */
   #settingsBase: Settings = SETTINGS_BEFORE_CONTENT;
   readonly #savedWrites = new SavedGameWrites();
   #stopWatchingStorage: () => void = () => {};
@@ -230,6 +224,7 @@ export class Game {
       this.#facts = facts;
       deps.messages.install(bundle.messageTrees(), platform.locales());
       this.#saved = await readSavedGame(platform.storage, bundle.core);
+      this.#savedWrites.startFrom(this.#saved);
       markStep('saved game read');
       const world = facts.world();
       this.seasons = world.seasons;
@@ -361,15 +356,12 @@ export class Game {
     }
     const moved = next.room !== saved.room;
     if (moved) this.enterRoom(next.room);
-    const written = await this.#savedWrites.write(
-      platform.storage,
-      bundle.core,
-      saved,
-      next,
-      this.log,
-    );
+    const written = await this.#savedWrites.write(platform.storage, bundle.core, next, this.log);
     // What another window stored since comes back with the write; the room stays this window's.
-    if (written && this.#saved === next) this.#saved = { ...written, room: next.room };
+    if (written && this.#saved === next) {
+      this.#saved = { ...written, room: next.room };
+      this.#savedWrites.startFrom(this.#saved);
+    }
     if (moved && depth < MAX_SCRIPT_DEPTH) await this.runScripts({ on: 'enter' }, depth + 1);
   }
 
@@ -424,19 +416,23 @@ export class Game {
     const platform = this.#platform;
     const bundle = this.#bundle;
     if (!platform || !bundle) return this.#settingsWrites;
-    const before = this.#settingsBase;
     const after = this.settings;
-    this.#settingsBase = after;
     this.#settingsPending += 1;
     this.#settingsWrites = this.#settingsWrites
-      .then(() => writeSettings(platform.storage, bundle.core, before, after))
-      .then(
-        (written) => {
-          // Another window's changes came back with the write: show them too.
-          if (written && this.settings === after) this.#takeSettings(written);
-        },
-        (error: unknown) => this.#deps.report('writing the settings', error),
-      )
+      .then(async () => {
+        // From the last record written, so that the change of a write that failed goes too.
+        const written = await writeSettings(
+          platform.storage,
+          bundle.core,
+          this.#settingsBase,
+          after,
+        );
+        if (!written) return;
+        this.#settingsBase = after;
+        // Another window's changes came back with the write: show them too.
+        if (this.settings === after) this.#takeSettings(written);
+      })
+      .catch((error: unknown) => this.#deps.report('writing the settings', error))
       .finally(() => {
         this.#settingsPending -= 1;
       });
@@ -460,11 +456,26 @@ export class Game {
         this.#takeSettings(merge(base, mine), merge(mine, mine));
       }
     }
-    const saved = this.#saved;
-    if ((key === null || key === SAVED_GAME_KEY) && saved && !this.#savedWrites.pending) {
-      const stored = await savedGameWithChange(storage, bundle.core, saved, saved);
-      if (this.#saved === saved && !this.#savedWrites.pending && this.#bundle === bundle) {
-        this.#saved = { ...stored, room: saved.room };
+    if ((key === null || key === SAVED_GAME_KEY) && !this.#savedWrites.pending) {
+      const stored = await storage.read(SAVED_GAME_KEY);
+      const saved = this.#saved;
+      const base = this.#savedWrites.base;
+      if (
+        stored !== null &&
+        saved &&
+        base &&
+        !this.#savedWrites.pending &&
+        this.#bundle === bundle
+      ) {
+        // The room stays this window's, as in its own writes.
+        const merge = (before: SavedGame, after: SavedGame): SavedGame => ({
+          ...(JSON.parse(
+            bundle.core.mergeSavedGame(JSON.stringify(before), JSON.stringify(after), stored),
+          ) as SavedGame),
+          room: saved.room,
+        });
+        this.#saved = merge(base, saved);
+        this.#savedWrites.startFrom(merge(saved, saved));
       }
     }
   }

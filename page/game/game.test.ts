@@ -411,6 +411,37 @@ describe('room scripts', () => {
     });
   });
 
+  it("carries a failed write's change with the next write", async () => {
+    const storage = memoryStorage();
+    const bundle = standInBundle('1.0.0', {
+      scripts: (_room, trigger, saved) =>
+        (trigger as { on: string }).on === 'click'
+          ? { saved: { ...saved, flags: [...saved.flags, `f${saved.flags.length}`] }, events: [] }
+          : { saved, events: [] },
+    });
+    const views = standInViews();
+    const { game } = gameWith({
+      loadPlatform: async () => standInPlatform(storage),
+      loadContent: async () => standInContent([{ bundle, source: 'bundle' }]),
+      createRoomView: views.create,
+      facts: () => standInFacts({ lamp: { light: 'floor' }, blind: { switch: 'blind' } }),
+    });
+    game.mount();
+    await vi.advanceTimersByTimeAsync(100);
+    const write = storage.write;
+    storage.write = async () => false; // full, for the first click
+    views.views[0]!.options.onClick('lamp');
+    await vi.advanceTimersByTimeAsync(0);
+    storage.write = write;
+    views.views[0]!.options.onClick('blind');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(JSON.parse(storage.map.get(SETTINGS_KEY)!)).toMatchObject({
+      lights: { nook: { desk: true, floor: true } },
+      switches: { nook: { blind: true } },
+    });
+    expect(JSON.parse(storage.map.get(SAVED_GAME_KEY)!).flags).toEqual(['f0', 'f1']);
+  });
+
   it('reports a click whose scripts fail and goes on', async () => {
     let fail = false;
     const bundle = standInBundle('1.0.0', {

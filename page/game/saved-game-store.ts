@@ -71,27 +71,42 @@ export async function writeSavedGame(
 
 /**
  * Saved-game writes one after another: each waits until the one before has finished, so an
- * older record can never land after a newer one.
+ * older record can never land after a newer one. Each carries the change from the last record
+ * that was written, so the change of a write that failed goes with the next one.
  */
 export class SavedGameWrites {
   #last: Promise<unknown> = Promise.resolve();
   #pending = 0;
+  #base: SavedGame | null = null;
 
   /** Whether a write has not finished yet. */
   get pending(): boolean {
     return this.#pending > 0;
   }
 
+  /** The last record written, or read or taken in from the store; what later ones change. */
+  get base(): SavedGame | null {
+    return this.#base;
+  }
+
+  /** The record as read or taken in from the store: later writes carry what changes from it. */
+  startFrom(record: SavedGame): void {
+    this.#base = record;
+  }
+
   write(
     storage: PlatformStorage,
     bundle: SavedGameRules,
-    before: SavedGame,
-    after: SavedGame,
+    record: SavedGame,
     log: SignalLog,
   ): Promise<SavedGame | null> {
     this.#pending += 1;
     const written = this.#last
-      .then(() => writeSavedGame(storage, bundle, before, after, log))
+      .then(async () => {
+        const stored = await writeSavedGame(storage, bundle, this.#base ?? record, record, log);
+        if (stored) this.#base = record;
+        return stored;
+      })
       .finally(() => {
         this.#pending -= 1;
       });
