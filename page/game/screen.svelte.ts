@@ -11,6 +11,8 @@ export type SheetName = 'lights' | 'info' | 'world' | 'settings' | 'advanced';
 export type PointerKind = 'mouse' | 'touch';
 
 export const INFO_MS = 1000;
+/** The least height beside the tool bar a sheet is given: its header and a few controls. */
+export const LEAST_SHEET_ROOM = 160;
 const LANDSCAPE = '(orientation: landscape)';
 const FINE_POINTER = '(hover: hover) and (pointer: fine)';
 
@@ -115,17 +117,23 @@ export class Screen {
   }
 
   /**
-   * Where an open sheet may lie, as distances from the viewport's top and bottom: on the side of
-   * the tool bar with more room, never over it, so that every button of the bar shows whole and
-   * stays pressable while the sheet is open.
+   * Where an open sheet may lie, as distances from the viewport's top and bottom, and the least
+   * height it takes: on the side of the tool bar with more room, never over it, so that every
+   * button of the bar shows whole and stays pressable while the sheet is open. Where neither side
+   * leaves a sheet room enough to be of use (a large zoom), it rises from the bottom over the
+   * whole bar instead.
    */
-  get sheetRoom(): { top: number; bottom: number } {
+  get sheetRoom(): { top: number; bottom: number; least: number } {
+    if (this.barHeight === 0) return { top: 0, bottom: 0, least: 0 };
     const barTop = this.stageBottom - (this.floating ? this.barHeight : this.barOffset);
     const barBottom = barTop + this.barHeight;
-    if (this.barHeight === 0) return { top: 0, bottom: 0 };
-    return this.viewportHeight - barBottom >= barTop
-      ? { top: Math.max(0, barBottom), bottom: 0 }
-      : { top: 0, bottom: Math.max(0, this.viewportHeight - barTop) };
+    const above = barTop;
+    const below = this.viewportHeight - barBottom;
+    if (Math.max(above, below) < LEAST_SHEET_ROOM)
+      return { top: 0, bottom: 0, least: Math.max(0, this.viewportHeight - barTop) };
+    return below >= above
+      ? { top: Math.max(0, barBottom), bottom: 0, least: 0 }
+      : { top: 0, bottom: Math.max(0, below + this.barHeight), least: 0 };
   }
 
   #leaveCloser(): void {

@@ -123,8 +123,10 @@ describe('the game screen', () => {
     }
   });
 
-  it('opens sheets clear of the tool bar, whose buttons stay whole and pressable', async (t) => {
-    for (const viewport of [PHONES[0], PHONES[4], ...DESKTOPS]) {
+  it('opens sheets clear of the tool bar or over all of it; the buttons it leaves are pressable', async (t) => {
+    // 320 × 200 is a small window at 400 % zoom: too little room beside the bar for a sheet.
+    const zoomed = { width: 320, height: 200 };
+    for (const viewport of [PHONES[0], PHONES[4], ...DESKTOPS, zoomed]) {
       const page = await openGame(t, viewport);
       const at = size(viewport);
       for (const name of ['Lights', 'Now', 'World', 'Settings', 'Advanced']) {
@@ -134,8 +136,20 @@ describe('the game screen', () => {
         const dialog = page.getByRole('dialog', { name });
         await dialog.waitFor();
         const [sheet] = await boxes(page, '[role="dialog"]');
-        for (const button of await boxes(page, 'nav.bar button')) {
-          assert.ok(!overlap(sheet, button), `${at}, ${name}: the sheet covers ${button.name}`);
+        const bar = await boxes(page, 'nav.bar button');
+        const covered = bar.filter((button) => overlap(sheet, button));
+        if (viewport === zoomed) {
+          assert.equal(covered.length, bar.length, `${at}, ${name}: the sheet covers the bar`);
+          for (const button of bar)
+            assert.ok(inside(button, sheet), `${at}, ${name}: ${button.name} is covered whole`);
+        } else {
+          assert.deepEqual(
+            covered.map((b) => b.name),
+            [],
+            `${at}, ${name}: buttons under the sheet`,
+          );
+        }
+        for (const button of bar.filter((b) => !covered.includes(b))) {
           const hit = await page.evaluate(
             ({ x, y, label }) =>
               document.elementFromPoint(x, y)?.closest('button')?.getAttribute('aria-label') ===
