@@ -2,8 +2,9 @@
 // at 44.1 kHz), finds the stretch from the first to the last 100 ms that carry sound, and prints
 // its length, its quietest 100 ms (RMS, full scale 1) and its longest run of silence (both
 // channels within 2 steps of 0), in milliseconds, with where it ends, in seconds from the first
-// sound. A stall of the sound shows as either. The first and last 200 ms are left out of the
-// silence: the sound server's stream may catch up there as it starts and stops.
+// sound, and the largest step between two frames. A stall of the sound shows as a silence or a
+// quiet 100 ms, a click as a step. The first and last 200 ms are left out of the
+// silence and the steps: the sound server's stream may catch up there as it starts and stops.
 //
 //   node tests/shell/heard.mjs <recording.raw>
 import { readFileSync } from 'node:fs';
@@ -28,7 +29,9 @@ const EDGE = 2 * BLOCK;
 let longest = 0;
 let longestEnds = 0;
 let run = 0;
+let step = 0;
 for (let i = first * BLOCK + EDGE; first >= 0 && i < (last + 1) * BLOCK - EDGE; i += 1) {
+  step = Math.max(step, Math.abs(samples[2 * i] - samples[2 * i - 2]), Math.abs(samples[2 * i + 1] - samples[2 * i - 1]));
   const quiet = Math.abs(samples[2 * i]) <= 2 && Math.abs(samples[2 * i + 1]) <= 2;
   run = quiet ? run + 1 : 0;
   if (run > longest) longestEnds = i;
@@ -42,5 +45,6 @@ console.log(
     quietestRms: stretch.length ? Number(Math.min(...stretch).toFixed(5)) : 0,
     longestSilenceMs: Math.round((longest / RATE) * 1000),
     longestSilenceEndsS: Number(((longestEnds - first * BLOCK) / RATE).toFixed(3)),
+    largestStep: Number((step / 32768).toFixed(6)),
   }),
 );

@@ -1,5 +1,5 @@
 // Runs inside the shell's game page (nook-probe) and reports each check as one JSON line.
-// window.__PROBE_CONFIG__ holds: phase ("write", "read" or "crash"), channel (expected answer of
+// window.__PROBE_CONFIG__ holds: phase ("write", "read", "loop" or "crash"), channel (expected answer of
 // the channel command), value (what the write phase stores and the read phase expects), and for
 // the read phase quitStores, how many large stores it leaves saves queued in when it quits.
 (() => {
@@ -47,6 +47,31 @@
     if (!audio && String(name).toLowerCase() === 'audio') audioMade((audio = element));
     return element;
   };
+  // The loop run gives the page a short loop in place of the track, so that it wraps within
+  // seconds while run.sh records what the sound server hears: a cosine at 441 Hz, 100 frames a
+  // period and 2 s long, at its peak where it wraps, at half of full scale.
+  if (config.phase === 'loop') {
+    const rate = 44100;
+    const frames = 2 * rate;
+    const wav = new DataView(new ArrayBuffer(44 + frames * 4));
+    const text = (at, word) => [...word].forEach((letter, i) => wav.setUint8(at + i, letter.charCodeAt(0)));
+    text(0, 'RIFF');
+    wav.setUint32(4, 36 + frames * 4, true);
+    text(8, 'WAVEfmt ');
+    [[16, 16, 4], [20, 1, 2], [22, 2, 2], [24, rate, 4], [28, rate * 4, 4], [32, 4, 2], [34, 16, 2], [40, frames * 4, 4]]
+      .forEach(([at, value, size]) => (size === 4 ? wav.setUint32(at, value, true) : wav.setUint16(at, value, true)));
+    text(36, 'data');
+    for (let i = 0; i < frames; i += 1) {
+      const value = Math.round(0.5 * 32767 * Math.cos((2 * Math.PI * i) / 100));
+      wav.setInt16(44 + 4 * i, value, true);
+      wav.setInt16(46 + 4 * i, value, true);
+    }
+    const pageFetch = window.fetch;
+    window.fetch = (input, init) =>
+      /\/lofi-[\w-]+\.ogg$/.test(String(input))
+        ? Promise.resolve(new Response(wav.buffer.slice(0), { headers: { 'content-type': 'audio/wav' } }))
+        : pageFetch(input, init);
+  }
   // The audio graphs the page makes: the music plays on the first one's clock.
   const contexts = [];
   const AudioContextBase = window.AudioContext;
@@ -265,6 +290,15 @@
 
   addEventListener('load', async () => {
     // The crash run only reports each page it is loaded into; run.sh ends its web processes.
+    // The loop run plays the stand-in loop for five wraps, then closes.
+    if (config.phase === 'loop') {
+      await until(() => firstBuffer !== null && contexts[0]?.state === 'running', 45000);
+      check('the stand-in loop plays', firstBuffer !== null && contexts[0]?.state === 'running');
+      await sleep(10000);
+      post({ done: true });
+      await invoke('plugin:window|close');
+      return;
+    }
     if (config.phase === 'crash') {
       post({ loaded: location.href, text: document.body ? document.body.innerText.slice(0, 200) : '' });
       return;

@@ -83,8 +83,23 @@ recorder_pid=$!
 # The write run plays the music: real drags across the window are the gesture that starts it.
 value="kept across restarts $$"
 PROBE_DRAGS=1 probe write phase=write channel=direct "value=$value"
+kill "$recorder_pid" && wait "$recorder_pid" 2>/dev/null || true
+# The loop run plays a 2 s stand-in loop (a cosine at 441 Hz, half of full scale, at its peak
+# where it wraps) for five wraps: heard without a gap, and with no step larger than its own.
+parec -d nook.monitor --rate=44100 --channels=2 --format=s16le --raw --latency-msec=20 >"$sound/loop.raw" &
+recorder_pid=$!
+PROBE_DRAGS=1 probe loop phase=loop
 stop_sound
 unset PULSE_SERVER
+loop_heard=$(node tests/shell/heard.mjs "$sound/loop.raw")
+# Its own largest step at the default volume's gain of 0.25, with a margin for rounding.
+own_step=$(node -e 'console.log(0.5 * 0.25 * 2 * Math.sin(Math.PI / 100) * 1.05)')
+if jq -e --argjson own "$own_step" '.soundingSeconds >= 8 and .longestSilenceMs < 1 and .largestStep < $own' \
+  <<<"$loop_heard" >/dev/null; then
+  pass "the music loops without a gap or a click at the wrap"
+else
+  fail "the music loops without a gap or a click at the wrap ($loop_heard; own step $own_step)"
+fi
 
 # While the music played, the sink heard it without a gap: as long as the probe measured the
 # clock for, with no silence in it longer than a few frames and no quiet 100 ms.
