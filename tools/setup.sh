@@ -15,7 +15,7 @@ packages=(
   pulseaudio gstreamer1.0-pulseaudio
   emscripten
   chromium
-  desktop-file-utils appstream dpkg-dev file x11-utils
+  desktop-file-utils appstream dpkg-dev file x11-utils lintian
 )
 # Node.js may come from elsewhere with npm inside it; Debian's own npm would then conflict.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
