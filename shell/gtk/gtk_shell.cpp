@@ -10,6 +10,7 @@
 // (Ctrl+W) and full screen (F11); edit shortcuts stay with the web view. There is no store
 // review facility here, so requestStoreReview does nothing.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,8 +28,10 @@
 #include "app/startup.hpp"
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
+#include "gtk/gl_display.hpp"
 #include "gtk/gtk_window.hpp"
 #include "gtk/page_links.hpp"
+#include "gtk/startup_message.hpp"
 
 namespace nook::shell {
 namespace {
@@ -65,6 +68,23 @@ class GtkHost final : public Application {
   }
 
   void requestStoreReview() override {}
+
+  void watchFile(const std::filesystem::path& file, std::function<void()> changed) override {
+    GFile* watched = g_file_new_for_path(file.c_str());
+    // Saves rename a new file over the old one: with moves watched, that is one event.
+    GFileMonitor* monitor = g_file_monitor_file(watched, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+    g_object_unref(watched);
+    if (!monitor) return;  // nothing tells this instance of the others' saves; its reads still see them
+    g_signal_connect_data(
+        monitor, "changed",
+        G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer callback) {
+          if (event != G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED) (*static_cast<std::function<void()>*>(callback))();
+        }),
+        new std::function<void()>(std::move(changed)),
+        [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+        GConnectFlags{});
+    monitors_.push_back(monitor);  // kept for the process's life, like the callback
+  }
 
   void exit(int status) override {
     status_ = status;
@@ -110,6 +130,7 @@ class GtkHost final : public Application {
   std::shared_ptr<MainQueue> queue_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
+  std::vector<GFileMonitor*> monitors_;  // main thread only
   std::atomic<int> status_{0};
 };
 
@@ -490,6 +511,12 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
   g_set_prgname(description.applicationId.c_str());
   gdk_set_program_class(description.applicationId.c_str());
   g_set_application_name(description.productName.c_str());
+  // Without a GL display the web view would abort the process before any window: say why.
+  if (std::optional<std::string> failure = glDisplayFailure()) {
+    std::fprintf(stderr, "failed to start the game shell: %s\n", failure->c_str());
+    showMissingGraphicsMessage(description.productName);
+    return kFailureStatus;
+  }
 
   Shell shell(description, hooks, shaderCache);
   // No application id: no single-instance guard and no session-bus registration.
