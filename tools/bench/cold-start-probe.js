@@ -7,7 +7,8 @@
   const post = (record) => window.webkit.messageHandlers.probe.postMessage(JSON.stringify(record));
   const { startedAt, settleMs = '1000', limitMs = '25000' } = window.__PROBE_CONFIG__;
   post({ cold: 'navigation', ms: performance.timeOrigin - startedAt });
-  const text = (args) => args.map((a) => (a instanceof Error ? `${a.name}: ${a.message}` : String(a))).join(' ');
+  const text = (args) =>
+    args.map((a) => (a instanceof Error ? `${a.name}: ${a.message}` : String(a))).join(' ');
   let ended = false;
   const end = (why) => {
     if (ended) return;

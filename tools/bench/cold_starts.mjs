@@ -42,21 +42,42 @@ export function classify(text) {
   }
   const steps = seen.find((r) => r.cold === 'info' && r.text.startsWith('start-up: '))?.text ?? '';
   const core = /core instantiated ([0-9.]+) ms/.exec(steps)?.[1];
-  const room = drawn && navigation !== undefined ? navigation + Number(/([0-9.]+) ms/.exec(drawn.text)[1]) : undefined;
+  const room =
+    drawn && navigation !== undefined
+      ? navigation + Number(/([0-9.]+) ms/.exec(drawn.text)[1])
+      : undefined;
   // The bundle that started: loading its files, in the page's own figures.
   const loaded = seen.find((r) => r.cold === 'info' && r.text.startsWith('bundle '))?.text ?? '';
   const load = /loaded in ([0-9.]+) ms/.exec(loaded)?.[1];
   // A start that never reached the page (no display, say) says nothing about the core.
-  const outcome = navigation === undefined ? 'nostart' : !end ? 'crashed' : !drawn ? 'undrawn' : traps ? 'trap' : verdicts ? 'verdict' : 'ok';
+  const outcome =
+    navigation === undefined
+      ? 'nostart'
+      : !end
+        ? 'crashed'
+        : !drawn
+          ? 'undrawn'
+          : traps
+            ? 'trap'
+            : verdicts
+              ? 'verdict'
+              : 'ok';
   const fields = { outcome, traps, verdicts, late };
   if (room !== undefined) fields.room = Math.round(room);
   if (core !== undefined) fields.core = Math.round(Number(core));
   if (load !== undefined) fields.load = Math.round(Number(load));
-  return Object.entries(fields).map(([k, v]) => `${k}=${v}`).join(' ');
+  return Object.entries(fields)
+    .map(([k, v]) => `${k}=${v}`)
+    .join(' ');
 }
 
 function parse(line) {
-  return Object.fromEntries(line.trim().split(' ').map((pair) => pair.split('=')));
+  return Object.fromEntries(
+    line
+      .trim()
+      .split(' ')
+      .map((pair) => pair.split('=')),
+  );
 }
 
 const logFactorial = (() => {
@@ -73,8 +94,14 @@ export function fisher(a, n, b, m) {
   const total = n + m;
   const p = (x) =>
     Math.exp(
-      logFactorial(failures) + logFactorial(total - failures) + logFactorial(n) + logFactorial(m) -
-        logFactorial(x) - logFactorial(failures - x) - logFactorial(n - x) - logFactorial(m - failures + x) -
+      logFactorial(failures) +
+        logFactorial(total - failures) +
+        logFactorial(n) +
+        logFactorial(m) -
+        logFactorial(x) -
+        logFactorial(failures - x) -
+        logFactorial(n - x) -
+        logFactorial(m - failures + x) -
         logFactorial(total),
     );
   const observed = p(a);
@@ -127,17 +154,24 @@ function summary(dirs) {
     };
   });
   const first = rows[0];
-  console.log('| build | starts | failed | with a trap | with a wrong verdict | trap after the room | room never drawn | failed per 1000 | p vs first | room drawn (ms, median) | core instantiated (ms, median) | bundle files loaded (ms, median) |');
+  console.log(
+    '| build | starts | failed | with a trap | with a wrong verdict | trap after the room | room never drawn | failed per 1000 | p vs first | room drawn (ms, median) | core instantiated (ms, median) | bundle files loaded (ms, median) |',
+  );
   console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
   for (const r of rows) {
-    const p = r === first ? '-' : fisher(r.failed, r.starts, first.failed, first.starts).toPrecision(2);
+    const p =
+      r === first ? '-' : fisher(r.failed, r.starts, first.failed, first.starts).toPrecision(2);
     console.log(
       `| ${r.label} | ${r.starts} | ${r.failed} | ${r.trapped} | ${r.wrong} | ${r.late} | ${r.undrawn} | ` +
         `${((r.failed * 1000) / r.starts).toFixed(1)} | ${p} | ${r.room} | ${r.core} | ${r.load} |`,
     );
   }
-  console.log('(starts that never reached the page are left out; a start fails when its core traps, a sound file is judged invalid, or the room is never drawn;');
-  console.log(' p: two-sided Fisher exact test of failed starts against the first build, the chance of a');
+  console.log(
+    '(starts that never reached the page are left out; a start fails when its core traps, a sound file is judged invalid, or the room is never drawn;',
+  );
+  console.log(
+    ' p: two-sided Fisher exact test of failed starts against the first build, the chance of a',
+  );
   console.log(' difference at least this large if both failed equally often)');
 }
 

@@ -22,7 +22,9 @@ async function loadOnce() {
   const loader = new core.BundleLoader(core.checkRecord('manifest', manifestText));
   try {
     while (!loader.done()) {
-      JSON.parse(loader.pending()).forEach((request, i) => loader.provide(i, fileBytes(request.sha256)));
+      JSON.parse(loader.pending()).forEach((request, i) =>
+        loader.provide(i, fileBytes(request.sha256)),
+      );
       loader.advance();
     }
     const bundle = loader.take();
@@ -46,8 +48,13 @@ for (let run = 1; run <= runs; run += 1) {
     }
   } catch (error) {
     outcome = error instanceof WebAssembly.RuntimeError ? 'trap' : 'verdict';
-    const where = String(error?.stack ?? '').split('\n').slice(0, 8).join(' < ');
+    const where = String(error?.stack ?? '')
+      .split('\n')
+      .slice(0, 8)
+      .join(' < ');
     printErr(`${label} run ${run}: ${error?.file ?? ''} ${error?.message ?? error} at ${where}`);
   }
-  print(`outcome=${outcome} traps=${outcome === 'trap' ? 1 : 0} verdicts=${outcome === 'verdict' ? 1 : 0} late=0 label=${label} round=${run}`);
+  print(
+    `outcome=${outcome} traps=${outcome === 'trap' ? 1 : 0} verdicts=${outcome === 'verdict' ? 1 : 0} late=0 label=${label} round=${run}`,
+  );
 }

@@ -31,7 +31,14 @@ for (let run = 1; run <= Number(runsText); run += 1) {
     }
   } catch (error) {
     outcome = error instanceof WebAssembly.RuntimeError ? 'trap' : 'verdict';
-    printErr(`${label} run ${run}: ${error} at ${String(error?.stack ?? '').split('\n').slice(0, 6).join(' < ')}`);
+    printErr(
+      `${label} run ${run}: ${error} at ${String(error?.stack ?? '')
+        .split('\n')
+        .slice(0, 6)
+        .join(' < ')}`,
+    );
   }
-  print(`outcome=${outcome} traps=${outcome === 'trap' ? 1 : 0} verdicts=${outcome === 'verdict' ? 1 : 0} late=0 label=${label} round=${run}`);
+  print(
+    `outcome=${outcome} traps=${outcome === 'trap' ? 1 : 0} verdicts=${outcome === 'verdict' ? 1 : 0} late=0 label=${label} round=${run}`,
+  );
 }
