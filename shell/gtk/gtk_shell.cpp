@@ -13,8 +13,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/byte_range.hpp"
 #include "app/channel.hpp"
@@ -22,6 +24,7 @@
 #include "app/crash_reloads.hpp"
 #include "app/csp.hpp"
 #include "app/engine_settings.hpp"
+#include "app/failure_text.hpp"
 #include "app/main_queue.hpp"
 #include "app/shader_cache.hpp"
 #include "app/startup.hpp"
@@ -350,11 +353,15 @@ void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     return;
   }
   g_printerr("the page keeps ending; showing the failure text\n");
-  gchar* name = g_markup_escape_text(shell->description.productName.c_str(), -1);
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+  const std::string text = stoppedWorkingText(*shell->description.files, languageTagsOf(names),
+                                              shell->description.productName);
+  gchar* escaped = g_markup_escape_text(text.c_str(), -1);
   const std::string html = std::string("<!doctype html><meta charset=\"utf-8\"><body style=\"background:#121214;"
                                        "color:#e8e8ea;font:16px sans-serif;margin:2em\"><p>") +
-                           name + " stopped working. Please quit it and start it again.</p>";
-  g_free(name);
+                           escaped + "</p>";
+  g_free(escaped);
   webkit_web_view_load_html(view, html.c_str(), page.c_str());
 }
 
