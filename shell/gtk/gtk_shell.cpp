@@ -54,14 +54,16 @@ class GtkHost final : public Application {
     return {windows_.begin(), windows_.end()};
   }
 
+  // Launched here rather than by gtk_show_uri_on_window: given a parent window, GTK 3.24
+  // launches asynchronously and answers success before it knows (no handler for the scheme, an
+  // address too long to pass on), showing the failure only as a warning.
   std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
-    GtkWindow* parent = nullptr;
-    {
-      std::lock_guard lock(mutex_);
-      if (!windows_.empty()) parent = windows_.front()->gtkWindow();
-    }
+    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    gdk_app_launch_context_set_timestamp(context, gtk_get_current_event_time());
     GError* error = nullptr;
-    if (gtk_show_uri_on_window(parent, url.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
+    const bool launched = g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
+    g_object_unref(context);
+    if (launched) return std::nullopt;
     std::string text = error ? error->message : "no handler";
     g_clear_error(&error);
     return text;
