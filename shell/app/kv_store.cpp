@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/private_directory.hpp"
 #include "base/error.hpp"
 
 namespace nook::shell {
@@ -103,9 +104,7 @@ void KvStore::set(const std::string& key, Json value) {
 void KvStore::save(const FileWriter& write) const {
   const std::string bytes = text();
   if (bytes.size() > kMaxStoreFileBytes) throw Error(tooLarge(file_) + "; it was not saved");
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  if (ec) {
+  if (std::error_code ec = createPrivateDirectories(file_.parent_path())) {
     throw Error("store " + file_.filename().string() + " was not saved: " + ec.message());
   }
   write(file_, bytes);

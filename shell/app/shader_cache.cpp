@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/kv_store.hpp"
+#include "app/private_directory.hpp"
 #include "base/error.hpp"
 
 namespace nook::shell {
@@ -23,6 +24,9 @@ void ShaderCache::setUp(const Getenv& getenv, const Setenv& setenv) {
     setenv("MESA_SHADER_CACHE_DISABLE", "true");
     return;
   }
+  // Mesa makes only the last directory of the path itself, and says so on every start when it
+  // cannot; made here, it is private like the rest of the application's cache.
+  createPrivateDirectories(directory());
   setenv("MESA_SHADER_CACHE_DIR", directory().c_str());
   on_ = true;
 }
@@ -31,9 +35,9 @@ bool ShaderCache::turnOffAfterCrash(const Setenv& setenv) {
   if (!on_) return false;
   on_ = false;
   setenv("MESA_SHADER_CACHE_DISABLE", "true");
-  std::error_code ec;
-  fs::create_directories(cacheDirectory_, ec);
-  if (ec) throw Error("cannot make " + cacheDirectory_.string() + ": " + ec.message());
+  if (std::error_code ec = createPrivateDirectories(cacheDirectory_)) {
+    throw Error("cannot make " + cacheDirectory_.string() + ": " + ec.message());
+  }
   writeFileAtomically(marker(), version_);
   return true;
 }

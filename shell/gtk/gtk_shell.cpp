@@ -11,6 +11,8 @@
 // review facility here, so requestStoreReview does nothing.
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +28,7 @@
 #include "app/engine_settings.hpp"
 #include "app/failure_text.hpp"
 #include "app/main_queue.hpp"
+#include "app/private_directory.hpp"
 #include "app/shader_cache.hpp"
 #include "app/startup.hpp"
 #include "base/error.hpp"
@@ -333,6 +336,16 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
 
 void setEnvironment(const char* name, const char* value) { g_setenv(name, value, TRUE); }
 
+// Made before WebKit and Mesa put anything there, so that what they create is the user's alone.
+// One that cannot be made is reported; whoever writes there later reports its own failure.
+void makeApplicationDirectories(std::initializer_list<std::filesystem::path> directories) {
+  for (const std::filesystem::path& dir : directories) {
+    if (std::error_code ec = makeApplicationDirectory(dir)) {
+      g_printerr("cannot make %s private: %s\n", dir.c_str(), ec.message().c_str());
+    }
+  }
+}
+
 // A page whose web process died is blank for good; it is loaded again, and when it keeps dying
 // the window says so in plain text.
 void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -487,6 +500,7 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
                     const ProbeHooks& hooks) {
   // Before any GL and any web process, which inherits it.
   gchar* cacheDirectory = g_build_filename(g_get_user_cache_dir(), description.applicationId.c_str(), nullptr);
+  makeApplicationDirectories({description.dataDirectory, cacheDirectory});
   ShaderCache shaderCache(cacheDirectory, description.version);
   g_free(cacheDirectory);
   shaderCache.setUp(g_getenv, setEnvironment);

@@ -68,6 +68,23 @@ else
   fail "game.json holds the value with two-space indentation ($(cat "$store" 2>&1))"
 fi
 
+# What the application creates is the user's alone (mode 0700, as the XDG base directory rules
+# ask), XDG_DATA_HOME itself included since it did not exist; WebKit's IndexedDB files lie inside.
+# The cache directory is there before the web view starts, so Mesa makes its own below it.
+modes=$(stat -c %a "$XDG_DATA_HOME" "$XDG_DATA_HOME/example.mossmellow.nook" "$XDG_CACHE_HOME/example.mossmellow.nook" \
+  "$XDG_CACHE_HOME/example.mossmellow.nook/mesa-shaders" 2>&1 | tr '\n' ' ')
+idb=$(find "$XDG_DATA_HOME/example.mossmellow.nook" -name 'IndexedDB.sqlite3' | head -1)
+if [[ "$modes" == "700 700 700 700 " && -n "$idb" ]]; then
+  pass "the data and cache directories are 0700, and the IndexedDB files lie inside"
+else
+  fail "the data and cache directories are 0700, and the IndexedDB files lie inside (modes: $modes; IndexedDB: ${idb:-none})"
+fi
+if ! grep -q "Failed to create .*mesa-shaders" "$tmp/probe-write.txt"; then
+  pass "on a fresh home Mesa finds the application's cache directory"
+else
+  fail "on a fresh home Mesa finds the application's cache directory ($(grep -m1 "Failed to create" "$tmp/probe-write.txt"))"
+fi
+
 quit_stores=10
 APP_SANDBOX_CONTAINER_ID= PROBE_WATCH=$tmp/watch.txt probe read phase=read channel=mac-app-store "value=$value" \
   quitStores=$quit_stores
