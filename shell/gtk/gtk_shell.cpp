@@ -2,7 +2,8 @@
 //
 //  - GtkHost            nook::shell::Application: the main-thread queue, the window list, the
 //                       default URL handler, exit
-//  - serveAppFile       the app-local scheme: embedded files with content types and the policy
+//  - serveAppFile       the app-local scheme: embedded files with content types and the policy,
+//                       answered by file workers and finished on the main thread
 //  - message handling   the command channel's transport: a script message handler with replies
 //  - runWindowSystem    services, window, page, event loop
 //
@@ -20,17 +21,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/byte_range.hpp"
 #include "app/channel.hpp"
-#include "app/content_type.hpp"
 #include "app/crash_reloads.hpp"
 #include "app/csp.hpp"
 #include "app/engine_settings.hpp"
 #include "app/failure_text.hpp"
+#include "app/file_answer.hpp"
 #include "app/main_queue.hpp"
 #include "app/private_directory.hpp"
 #include "app/shader_cache.hpp"
 #include "app/startup.hpp"
+#include "app/task_pool.hpp"
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
 #include "gtk/gtk_window.hpp"
@@ -126,11 +127,12 @@ class GtkHost final : public Application {
 
 struct Shell {
   Shell(const AppDescription& d, const ProbeHooks& h, ShaderCache& s)
-      : description(d), hooks(h), shaderCache(s) {}
+      : description(d), hooks(h), shaderCache(s), files(*d.files, d.policy) {}
 
   const AppDescription& description;
   const ProbeHooks& hooks;
   ShaderCache& shaderCache;
+  FileResponder files;
   GtkApplication* app = nullptr;
   std::unique_ptr<GtkHost> host;
   std::unique_ptr<Channel> channel;
@@ -141,6 +143,9 @@ struct Shell {
   // as the web context lives, which may be longer than the shell.
   PageLinks links;
   CrashReloads crashes;
+  // Decompresses the files the page asks for, so that the window never waits on it. Declared
+  // last: it finishes what is queued before anything it uses goes.
+  TaskPool fileWorkers{2};
 };
 
 void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char* reason) {
@@ -150,6 +155,32 @@ void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char*
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(empty);
+}
+
+// Main thread: the answer made on a file worker goes to WebKit.
+void finishWithAnswer(WebKitURISchemeRequest* request, FileAnswer answer) {
+  if (answer.status == 500) {
+    g_printerr("%s\n", answer.failure.c_str());
+    return finishWithStatus(request, 500, "Internal Server Error");
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", answer.contentType.c_str());
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  // The bytes are handed over without a copy; the stream holds them until WebKit has read them.
+  const std::string_view body = answer.body();
+  auto* holder = new std::shared_ptr<const std::string>(std::move(answer.bytes));
+  GBytes* bytes = g_bytes_new_with_free_func(body.data(), body.size(), [](gpointer p) {
+    delete static_cast<std::shared_ptr<const std::string>*>(p);
+  }, holder);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.contentType.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
 }
 
 void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
@@ -166,59 +197,21 @@ void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
   if (uri) g_uri_unref(uri);
   if (!path) return finishWithStatus(request, 404, "Not Found");
 
-  const FileTable& files = *shell->description.files;
-  const EmbeddedEntry* entry = files.lookup(*path);
+  const EmbeddedEntry* entry = shell->description.files->lookup(*path);
   if (!entry) return finishWithStatus(request, 404, "Not Found");
-  std::string body;
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  try {
-    body = files.read(*entry);
-    if (isHtmlPath(entry->path)) {
-      HtmlAnswer answer = prepareHtmlAnswer(std::move(body), shell->description.policy);
-      body = std::move(answer.body);
-      soup_message_headers_append(headers, "Content-Security-Policy", answer.policy.c_str());
-    }
-  } catch (const std::exception& e) {
-    soup_message_headers_unref(headers);
-    g_printerr("%s\n", e.what());
-    return finishWithStatus(request, 500, "Internal Server Error");
-  }
-  std::string type(contentTypeFor(entry->path));
-  soup_message_headers_append(headers, "Content-Type", type.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
 
-  // Media elements ask for ranges when they seek; HTML answers are always whole.
-  guint status = 200;
-  if (!isHtmlPath(entry->path)) {
-    soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-    SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-    const char* rangeHeader = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
-    ByteRange range = parseByteRange(rangeHeader ? rangeHeader : "", body.size());
-    std::string total = std::to_string(body.size());
-    if (range.kind == ByteRange::unsatisfiable) {
-      soup_message_headers_append(headers, "Content-Range", ("bytes */" + total).c_str());
-      body.clear();
-      status = 416;
-    } else if (range.kind == ByteRange::partial) {
-      std::string span = "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + total;
-      soup_message_headers_append(headers, "Content-Range", span.c_str());
-      body = body.substr(range.first, range.last - range.first + 1);
-      status = 206;
-    }
-  }
-
-  auto size = static_cast<gint64>(body.size());
-  GBytes* bytes = g_bytes_new_take(g_memdup2(body.data(), body.size()), body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  // The request is finished on the main thread once a worker has the answer. One whose answer
+  // comes after the event loop has ended is left to the process exit.
+  g_object_ref(request);
+  shell->fileWorkers.submit([shell, request, entry, range = std::string(range ? range : "")] {
+    auto answer = std::make_shared<FileAnswer>(shell->files.answer(*entry, range));
+    shell->host->post([request, answer] {
+      finishWithAnswer(request, std::move(*answer));
+      g_object_unref(request);
+    });
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
