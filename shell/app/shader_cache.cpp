@@ -1,5 +1,8 @@
 #include "app/shader_cache.hpp"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -31,7 +34,27 @@ void ShaderCache::setUp(const Getenv& getenv, const Setenv& setenv) {
   on_ = true;
 }
 
-bool ShaderCache::turnOffAfterCrash(const Setenv& setenv) {
+WebProcessEnd webProcessEndOf(int code, int status) {
+  if (code != CLD_KILLED && code != CLD_DUMPED) return WebProcessEnd::killed;  // it exited
+  switch (status) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGABRT:
+    case SIGTRAP:
+    case SIGSYS:
+      return WebProcessEnd::crashSignal;
+    default:
+      return WebProcessEnd::killed;
+  }
+}
+
+bool ShaderCache::afterWebProcessDeath(WebProcessEnd end, std::chrono::steady_clock::duration sinceLoad,
+                                       const Setenv& setenv) {
+  if (end == WebProcessEnd::killed) return false;
+  const bool duringStartUp = sinceLoad <= kStartUp;
+  if (++crashes_ < 2 && !duringStartUp) return false;
   if (!on_) return false;
   on_ = false;
   setenv("MESA_SHADER_CACHE_DISABLE", "true");

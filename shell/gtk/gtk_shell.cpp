@@ -11,6 +11,7 @@
 // (Ctrl+W) and full screen (F11); edit shortcuts stay with the web view. There is no store
 // review facility here, so requestStoreReview does nothing.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -36,6 +37,7 @@
 #include "gtk/compat.hpp"
 #include "gtk/gtk_window.hpp"
 #include "gtk/page_links.hpp"
+#include "gtk/web_process_watch.hpp"
 
 namespace nook::shell {
 namespace {
@@ -143,6 +145,8 @@ struct Shell {
   // as the web context lives, which may be longer than the shell.
   PageLinks links;
   CrashReloads crashes;
+  WebProcessWatch webProcesses;
+  CrashReloads::Clock::time_point loadStarted = CrashReloads::Clock::now();
   // Decompresses the files the page asks for, so that the window never waits on it. Declared
   // last: it finishes what is queued before anything it uses goes.
   TaskPool fileWorkers{2};
@@ -339,16 +343,36 @@ void makeApplicationDirectories(std::initializer_list<std::filesystem::path> dir
   }
 }
 
+// The web process of a page is known once its load has begun; a death is judged by how long
+// after that it came.
+void handleLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_STARTED) shell->loadStarted = CrashReloads::Clock::now();
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) shell->webProcesses.watchNew();
+}
+
+const char* describe(WebProcessEnd end) {
+  switch (end) {
+    case WebProcessEnd::crashSignal: return "crashed";
+    case WebProcessEnd::killed: return "killed or exited";
+    case WebProcessEnd::unknown: break;
+  }
+  return "ended unseen";
+}
+
 // A page whose web process died is blank for good; it is loaded again, and when it keeps dying
 // the window says so in plain text.
 void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
+  // WebKit's "crashed" is any end it did not ask for, a kill from outside too.
   const bool crashed = reason == WEBKIT_WEB_PROCESS_CRASHED;
-  g_printerr("the page's web process ended (%s)\n", crashed ? "crashed" : "out of memory or terminated");
+  const WebProcessEnd end = crashed ? shell->webProcesses.lastEnd(std::chrono::milliseconds(250)) : WebProcessEnd::killed;
+  g_printerr("the page's web process ended (%s)\n", crashed ? describe(end) : "out of memory or terminated");
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   if (crashed) {
     try {
-      if (shell->shaderCache.turnOffAfterCrash(setEnvironment)) {
+      if (shell->shaderCache.afterWebProcessDeath(end, CrashReloads::Clock::now() - shell->loadStarted,
+                                                  setEnvironment)) {
         g_printerr("Mesa's shader disk cache is off from now on for this version\n");
       }
     } catch (const Error& e) {
@@ -438,6 +462,7 @@ WebKitWebView* createWebView(Shell& shell) {
   g_signal_connect(view, "permission-request", G_CALLBACK(handlePermissionRequest), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(handleCreate), nullptr);
   shell.links.connect(view, "web-process-terminated", G_CALLBACK(handleTerminated), &shell);
+  shell.links.connect(view, "load-changed", G_CALLBACK(handleLoadChanged), &shell);
   g_signal_connect(view, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
   return view;
