@@ -14,7 +14,7 @@ packages=(
   vorbis-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   emscripten
   chromium
-  desktop-file-utils appstream dpkg-dev file x11-utils
+  desktop-file-utils appstream dpkg-dev file x11-utils lintian
 )
 # Node.js may come from elsewhere with npm inside it; Debian's own npm would then conflict.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

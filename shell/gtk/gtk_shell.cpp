@@ -12,6 +12,7 @@
 // review facility here, so requestStoreReview does nothing.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -35,8 +36,10 @@
 #include "app/task_pool.hpp"
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
+#include "gtk/gl_display.hpp"
 #include "gtk/gtk_window.hpp"
 #include "gtk/page_links.hpp"
+#include "gtk/startup_message.hpp"
 #include "gtk/web_process_watch.hpp"
 
 namespace nook::shell {
@@ -531,6 +534,12 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
   g_set_prgname(description.applicationId.c_str());
   gdk_set_program_class(description.applicationId.c_str());
   g_set_application_name(description.productName.c_str());
+  // Without a GL display the web view would abort the process before any window: say why.
+  if (std::optional<std::string> failure = glDisplayFailure()) {
+    std::fprintf(stderr, "failed to start the game shell: %s\n", failure->c_str());
+    showMissingGraphicsMessage(description.productName);
+    return kFailureStatus;
+  }
 
   Shell shell(description, hooks, shaderCache);
   // No application id: no single-instance guard and no session-bus registration.

@@ -118,14 +118,13 @@ describe('website pages', () => {
       const buttons = await platforms
         .locator(':scope > *')
         .evaluateAll((all) => all.map((e) => e.dataset.platform ?? e.textContent.trim()));
-      assert.deepEqual(buttons, ['Play in your browser', 'windows', 'mac', 'ios', 'android']);
+      assert.deepEqual(buttons, ['Play in your browser', 'windows', 'mac', 'linux', 'ios', 'android']);
       const links = await platforms.locator('a').evaluateAll((all) => all.map((a) => a.href));
       assert.deepEqual(links, [
         `${server.origin}/game/`,
         config.storePages.microsoft,
-        config.downloads.windows,
         config.storePages.macAppStore,
-        config.downloads.mac,
+        config.downloads.debian,
         config.storePages.appStore,
         config.storePages.play,
       ]);
@@ -373,12 +372,12 @@ describe('website pages', () => {
     // A click on a download counts; the link itself goes nowhere here.
     await page.evaluate(() => {
       document.addEventListener('click', (e) => e.preventDefault());
-      document.querySelector('a[href$=".exe"]').click();
+      document.querySelector('a[href$=".deb"]').click();
       document.querySelector('a[href^="mailto:"]')?.click();
     });
     assert.deepEqual(
       (await layer()).filter(([kind]) => kind === 'event').map(([, name]) => name),
-      ['download_exe'],
+      ['download_deb'],
     );
 
     await page.evaluate(() => {
