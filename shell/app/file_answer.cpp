@@ -13,7 +13,8 @@ std::size_t FileResponder::decompressions() const {
   return decompressions_;
 }
 
-std::shared_ptr<const std::string> FileResponder::contents(const EmbeddedEntry& entry, bool keep) {
+std::shared_ptr<const std::string> FileResponder::contents(const EmbeddedEntry& entry, std::string_view rangeHeader) {
+  const bool keep = !rangeHeader.empty();
   {
     std::lock_guard lock(mutex_);
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
@@ -43,30 +44,17 @@ std::shared_ptr<const std::string> FileResponder::contents(const EmbeddedEntry& 
   return bytes;
 }
 
-FileAnswer FileResponder::answer(const EmbeddedEntry& entry, std::string_view rangeHeader) {
+FileAnswer FileResponder::head(const EmbeddedEntry& entry, std::string_view rangeHeader) const {
   FileAnswer answer;
-  const bool html = isHtmlPath(entry.path);
-  try {
-    if (html) {
-      HtmlAnswer prepared = prepareHtmlAnswer(files_.read(entry), policy_);
-      answer.bytes = std::make_shared<const std::string>(std::move(prepared.body));
-      answer.headers.emplace_back("Content-Security-Policy", std::move(prepared.policy));
-    } else {
-      answer.bytes = contents(entry, !rangeHeader.empty());
-    }
-  } catch (const std::exception& e) {
-    return {500, {}, {}, nullptr, 0, 0, e.what()};
-  }
-  answer.length = answer.bytes->size();
+  answer.total = entry.rawSize;
+  answer.length = entry.rawSize;
   answer.contentType = std::string(contentTypeFor(entry.path));
   answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
   answer.headers.emplace_back("Cache-Control", "no-cache");
-  if (html) return answer;  // HTML answers are always whole
-
   // Media elements ask for ranges when they seek.
   answer.headers.emplace_back("Accept-Ranges", "bytes");
-  const std::string total = std::to_string(answer.bytes->size());
-  const ByteRange range = parseByteRange(rangeHeader, answer.bytes->size());
+  const std::string total = std::to_string(entry.rawSize);
+  const ByteRange range = parseByteRange(rangeHeader, entry.rawSize);
   if (range.kind == ByteRange::unsatisfiable) {
     answer.headers.emplace_back("Content-Range", "bytes */" + total);
     answer.length = 0;
@@ -79,6 +67,30 @@ FileAnswer FileResponder::answer(const EmbeddedEntry& entry, std::string_view ra
     answer.status = 206;
   }
   return answer;
+}
+
+FileAnswer FileResponder::answer(const EmbeddedEntry& entry, std::string_view rangeHeader) {
+  try {
+    if (isHtmlPath(entry.path)) {  // always whole
+      HtmlAnswer prepared = prepareHtmlAnswer(files_.read(entry), policy_);
+      FileAnswer answer;
+      answer.bytes = std::make_shared<const std::string>(std::move(prepared.body));
+      answer.total = answer.length = answer.bytes->size();
+      answer.contentType = std::string(contentTypeFor(entry.path));
+      answer.headers.emplace_back("Content-Security-Policy", std::move(prepared.policy));
+      answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
+      answer.headers.emplace_back("Cache-Control", "no-cache");
+      return answer;
+    }
+    FileAnswer answer = head(entry, rangeHeader);
+    answer.bytes = contents(entry, rangeHeader);
+    return answer;
+  } catch (const std::exception& e) {
+    FileAnswer failed;
+    failed.status = 500;
+    failed.failure = e.what();
+    return failed;
+  }
 }
 
 }  // namespace nook::shell

@@ -27,6 +27,7 @@ struct FileAnswer {
   std::string failure;  // why the answer is 500, for the error output
 
   std::string_view body() const { return bytes ? std::string_view(*bytes).substr(offset, length) : std::string_view(); }
+  std::size_t total = 0;  // bytes of the whole entry
 };
 
 class FileResponder {
@@ -38,12 +39,16 @@ class FileResponder {
   // Any thread. `rangeHeader` is the request's Range header, empty when there is none.
   FileAnswer answer(const EmbeddedEntry& entry, std::string_view rangeHeader);
 
+  // The same in two steps, so that the answer can go out before its body is there: the status,
+  // the headers and which bytes of the entry (no body yet; not for HTML, whose body makes its
+  // policy), then the entry's bytes, which may take a while.
+  FileAnswer head(const EmbeddedEntry& entry, std::string_view rangeHeader) const;
+  std::shared_ptr<const std::string> contents(const EmbeddedEntry& entry, std::string_view rangeHeader);
+
   // How many times an entry was decompressed (for tests and figures).
   std::size_t decompressions() const;
 
  private:
-  std::shared_ptr<const std::string> contents(const EmbeddedEntry& entry, bool keep);
-
   const FileTable& files_;
   const ContentSecurityPolicy& policy_;
   mutable std::mutex mutex_;

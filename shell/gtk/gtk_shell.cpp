@@ -3,7 +3,7 @@
 //  - GtkHost            nook::shell::Application: the main-thread queue, the window list, the
 //                       default URL handler, exit
 //  - serveAppFile       the app-local scheme: embedded files with content types and the policy,
-//                       answered by file workers and finished on the main thread
+//                       answered at once, their bodies decompressed by file workers
 //  - message handling   the command channel's transport: a script message handler with replies
 //  - runWindowSystem    services, window, page, event loop
 //
@@ -28,6 +28,7 @@
 #include "app/csp.hpp"
 #include "app/engine_settings.hpp"
 #include "app/failure_text.hpp"
+#include "app/content_type.hpp"
 #include "app/file_answer.hpp"
 #include "app/main_queue.hpp"
 #include "app/private_directory.hpp"
@@ -36,6 +37,7 @@
 #include "app/task_pool.hpp"
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
+#include "gtk/deferred_stream.hpp"
 #include "gtk/gl_display.hpp"
 #include "gtk/gtk_window.hpp"
 #include "gtk/page_links.hpp"
@@ -164,28 +166,32 @@ void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char*
   g_object_unref(empty);
 }
 
-// Main thread: the answer made on a file worker goes to WebKit.
-void finishWithAnswer(WebKitURISchemeRequest* request, FileAnswer answer) {
-  if (answer.status == 500) {
-    g_printerr("%s\n", answer.failure.c_str());
-    return finishWithStatus(request, 500, "Internal Server Error");
-  }
+// The answer's status and headers with `stream` for its body, which holds `answer.length` bytes.
+void finishWithStream(WebKitURISchemeRequest* request, const FileAnswer& answer, GInputStream* stream) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", answer.contentType.c_str());
   for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  // The bytes are handed over without a copy; the stream holds them until WebKit has read them.
-  const std::string_view body = answer.body();
-  auto* holder = new std::shared_ptr<const std::string>(std::move(answer.bytes));
-  GBytes* bytes = g_bytes_new_with_free_func(body.data(), body.size(), [](gpointer p) {
-    delete static_cast<std::shared_ptr<const std::string>*>(p);
-  }, holder);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.length));
   webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.contentType.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+// An answer whose body is there already; the bytes are handed over without a copy.
+void finishWithAnswer(WebKitURISchemeRequest* request, FileAnswer answer) {
+  if (answer.status == 500) {
+    g_printerr("%s\n", answer.failure.c_str());
+    return finishWithStatus(request, 500, "Internal Server Error");
+  }
+  const std::string_view body = answer.body();
+  auto* holder = new std::shared_ptr<const std::string>(answer.bytes);
+  GBytes* bytes = g_bytes_new_with_free_func(body.data(), body.size(), [](gpointer p) {
+    delete static_cast<std::shared_ptr<const std::string>*>(p);
+  }, holder);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  finishWithStream(request, answer, stream);
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
@@ -206,18 +212,27 @@ void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
 
   const EmbeddedEntry* entry = shell->description.files->lookup(*path);
   if (!entry) return finishWithStatus(request, 404, "Not Found");
+  // HTML is small, and its body makes its policy: answered whole, here.
+  if (isHtmlPath(entry->path)) return finishWithAnswer(request, shell->files.answer(*entry, ""));
   SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  const char* rangeHeader = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  std::string range = rangeHeader ? rangeHeader : "";
 
-  // The request is finished on the main thread once a worker has the answer. One whose answer
-  // comes after the event loop has ended is left to the process exit.
-  g_object_ref(request);
-  shell->fileWorkers.submit([shell, request, entry, range = std::string(range ? range : "")] {
-    auto answer = std::make_shared<FileAnswer>(shell->files.answer(*entry, range));
-    shell->host->post([request, answer] {
-      finishWithAnswer(request, std::move(*answer));
-      g_object_unref(request);
-    });
+  // The answer goes to WebKit at once; a file worker decompresses its body meanwhile, and the
+  // stream gives it to WebKit when it is there.
+  const FileAnswer head = shell->files.head(*entry, range);
+  if (head.length == 0) return finishWithAnswer(request, head);
+  auto [stream, body] = DeferredBytes::make();
+  finishWithStream(request, head, stream);
+  g_object_unref(stream);
+  shell->fileWorkers.submit([shell, entry, range = std::move(range), body = body, offset = head.offset,
+                             length = head.length] {
+    try {
+      body->deliver(shell->files.contents(*entry, range), offset, length);
+    } catch (const std::exception& e) {
+      g_printerr("%s\n", e.what());
+      body->fail(e.what());
+    }
   });
 }
 
