@@ -179,14 +179,15 @@ else
   fail "web processes killed from outside leave Mesa's shader cache on (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1); $(grep "web process ended" "$crash_log" | sort | uniq -c | tr '\n' ' '))"
 fi
 
-segv_log=$tmp/probe-abort.txt
-crash_run "$segv_log" ABRT 1
+abort_log=$tmp/probe-abort.txt
+ulimit -c 0  # the aborted web process leaves no core file behind
+crash_run "$abort_log" ABRT 1
 version=$(jq -r .version config/product.json)
 if [[ "${after_crash:-}" == *"MESA_SHADER_CACHE_DISABLE=true"* && "$(cat "$cache/mesa-shaders-off" 2>/dev/null)" == "$version" ]] &&
-  grep -q "web process ended (crashed)" "$segv_log" && grep -q "shader disk cache is off from now on for this version" "$segv_log"; then
+  grep -q "web process ended (crashed)" "$abort_log" && grep -q "shader disk cache is off from now on for this version" "$abort_log"; then
   pass "after the web process crashes at start-up it starts again without Mesa's shader cache, and later starts of this version too"
 else
-  fail "after a crash at start-up Mesa's shader cache is off (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1); $(grep "web process ended" "$segv_log" | tr '\n' ' '))"
+  fail "after a crash at start-up Mesa's shader cache is off (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1); $(grep "web process ended" "$abort_log" | tr '\n' ' '))"
 fi
 
 result=$(offline_display bash tests/shell/first_frame.sh "$tmp")
