@@ -64,6 +64,7 @@ class RecordingWindow final : public Window {
   void setFullscreen(bool on) override { fullscreen = on; }
   void setTitle(const std::string& title) override { log("title " + title); }
   void close() override { log("close"); }
+  void sendPageEvent(const std::string& name) override { log("page event " + name); }
 
   std::vector<std::string> events;
   bool fullscreen = false;
@@ -93,6 +94,10 @@ class FakeApplication final : public Application {
   }
   void requestStoreReview() override { ++reviews; }
   void exit(int status) override { exitStatus = status; }
+  void watchFile(const std::filesystem::path& file, std::function<void()> changed) override {
+    watched.emplace_back(file, std::move(changed));
+  }
+  std::vector<std::pair<std::filesystem::path, std::function<void()>>> watched;
 
   // Runs posted tasks as the main loop would, waiting up to a second for the first `count`.
   void runPosted(std::size_t count = 1) {

@@ -82,6 +82,23 @@ class GtkHost final : public Application {
 
   void requestStoreReview() override {}
 
+  void watchFile(const std::filesystem::path& file, std::function<void()> changed) override {
+    GFile* watched = g_file_new_for_path(file.c_str());
+    // Saves rename a new file over the old one: with moves watched, that is one event.
+    GFileMonitor* monitor = g_file_monitor_file(watched, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+    g_object_unref(watched);
+    if (!monitor) return;  // nothing tells this instance of the others' saves; its reads still see them
+    g_signal_connect_data(
+        monitor, "changed",
+        G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer callback) {
+          if (event != G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED) (*static_cast<std::function<void()>*>(callback))();
+        }),
+        new std::function<void()>(std::move(changed)),
+        [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+        GConnectFlags{});
+    monitors_.push_back(monitor);  // kept for the process's life, like the callback
+  }
+
   void exit(int status) override {
     status_ = status;
     g_application_quit(G_APPLICATION(app_));
@@ -126,6 +143,7 @@ class GtkHost final : public Application {
   std::shared_ptr<MainQueue> queue_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
+  std::vector<GFileMonitor*> monitors_;  // main thread only
   std::atomic<int> status_{0};
 };
 
