@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/private_directory.hpp"
 #include "base/error.hpp"
 
 namespace nook::shell {
@@ -192,9 +193,7 @@ void KvStore::clear() {
 }
 
 bool KvStore::save(const FileWriter& write) {
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  if (ec) {
+  if (std::error_code ec = createPrivateDirectories(file_.parent_path())) {
     throw Error("store " + file_.filename().string() + " was not saved: " + ec.message());
   }
   DirectoryLock lock(file_.parent_path());
