@@ -844,7 +844,7 @@ void Scene::drawParts(const PixelRect& within, bool only) {
     if (!rect || overlaps(*rect, within)) {
       g.cat.use();
       uploadShared(g.cat);
-      catMesh_.draw(g.cat, cameraPosition_, nearReach_);
+      catMesh_.draw(g.cat, cameraPosition_, nearReach_, focalLength(lens_.base.width, lens_.fov));
       catDrawn_ = true;
     }
   }
