@@ -384,9 +384,9 @@ void Scene::buildGpu() {
   drawn_.valid = false;  // a new G-buffer holds nothing to keep
   g->idMask = gpu::Target("id mask", w, h);
   if (offscreen_) g->screen = gpu::Target("screen", w, h);
-  g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, kSunShadowSize);
-  // A lamp's map is made when the lamp is on (drawLampMap); until then a one-texel cube holds
-  // its texture unit.
+  // A map is made when it can show: the sun's when the sun gives light (drawSunMap), a lamp's
+  // when the lamp is on (drawLampMap); until then a one-texel map holds its texture unit.
+  g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, 1);
   for (auto& cube : g->lampMaps) cube = gpu::MapTexture(gpu::MapTexture::Kind::cube, 1);
   // Maps hold "nothing near" until drawn, so an undrawn map shadows nothing.
   glClearColor(1, 1, 1, 1);
@@ -1254,6 +1254,7 @@ void Scene::drawLampMap(int i) {
 // density of every batch that casts sun shadows.
 std::vector<double> Scene::sunMapInputs() const {
   std::vector<double> inputs(keptSunDir_.begin(), keptSunDir_.end());
+  inputs.push_back(shared_.sunPower > 0 ? 1 : 0);
   for (const auto& batch : batches_) {
     const Node& node = nodes_[batch.front()];
     if (!node.castsSun) continue;
@@ -1273,9 +1274,22 @@ void Scene::drawSunMap() {
   std::vector<double> inputs = sunMapInputs();
   if (inputs == sunMapDrawnFrom_) return;
   sunMapDrawnFrom_ = std::move(inputs);
+  auto& g = *gpu_;
+  // The lighting reads the map only while the sun gives light: a sun below the horizon or
+  // behind full cloud holds none (one white texel, which shadows nothing).
+  if (shared_.sunPower <= 0) {
+    if (g.sunMap.size() != 1) {
+      g.sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, 1);
+      g.mapPass.bind(g.sunMap, 0);
+      glClearColor(1, 1, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      g.mapPass.end();
+    }
+    return;
+  }
+  if (g.sunMap.size() != kSunShadowSize) g.sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, kSunShadowSize);
   ++redraws_.sunMaps;
   ++mapsDrawn_;
-  auto& g = *gpu_;
   const Vec3 d = toRenderer(keptSunDir_);
   const Vec3 target = toRenderer(kSunTarget);
   const Mat4 world = lookAtTransform(target + d * kSunDistance, target, {0, 1, 0});
