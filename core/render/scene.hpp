@@ -4,9 +4,9 @@
 // questions input and the camera ask. It keeps the lighting uniforms current from the
 // environment record, the sky, the season and the weather, and draws one frame when asked.
 //
-// Sections (scene.cpp): building, GPU objects, uniforms, environment/sky/season/weather,
-// clock and wind, leaves and precipitation, view and size, drawing, shadow maps, turning,
-// picking and locate.
+// Files: scene.cpp builds it and keeps its uniforms, environment, clock, wind, view and turning;
+// scene_drawing.cpp draws a frame, scene_shadow_maps.cpp the shadow maps, scene_picking.cpp
+// answers picking and locate, scene_props.cpp places props; scene_parts.hpp is what they share.
 //
 // Every GPU object is made from data the scene keeps, so a lost context is made good by
 // building them again. Nothing is allocated per frame. The G-buffer keeps its pixels from frame
