@@ -173,6 +173,10 @@ void Scene::buildNodes(const RoomObject& object, bool inWorld, const Mat4& headi
     }
     meshData_.push_back(buildPart(part));
     const auto& mesh = meshData_.back();
+    if (const auto* e = std::get_if<EllipsoidsShape>(&part.shape); e && e->items.size() > 1) {
+      node.pieces = e->items.size();
+      node.pieceIndices = mesh.indices.size() / node.pieces;
+    }
     node.boxMin = {1e300, 1e300, 1e300};
     node.boxMax = {-1e300, -1e300, -1e300};
     for (std::size_t v = 0; v < mesh.vertexCount(); ++v) {
@@ -232,10 +236,25 @@ void Scene::prepareCulling() {
     box.swayReach = std::max(box.swayReach, part.swayReach);
   }
   batchBoxes_ = batchBoxes;
+  // Each item of an ellipsoid part: the box of its own vertices, swaying as its part does.
+  for (auto& node : nodes_) {
+    node.firstPiece = partBoxes.size();
+    const MeshData& mesh = meshData_[node.mesh];
+    const std::size_t vertices = node.pieces ? mesh.vertexCount() / node.pieces : 0;
+    for (std::size_t k = 0; k < node.pieces; ++k) {
+      ViewCulling::Bounds box = partBoxes[&node - nodes_.data()];
+      box.lo = {1e300, 1e300, 1e300}, box.hi = {-1e300, -1e300, -1e300};
+      for (std::size_t v = k * vertices; v < (k + 1) * vertices; ++v) {
+        const Vec3 p = mesh.position(v);
+        for (int i = 0; i < 3; ++i) box.lo[i] = std::min(box.lo[i], p[i]), box.hi[i] = std::max(box.hi[i], p[i]);
+      }
+      partBoxes.push_back(box);
+    }
+  }
+  partsInView_.assign(partBoxes.size(), {});
   culling_ = ViewCulling(std::move(batchBoxes), std::move(partBoxes), openingsOf(room_));
-  partDrawn_.assign(nodes_.size(), 1);
+  partDrawn_.assign(nodes_.size(), 0);
   batchesInView_.assign(batches_.size(), {});
-  partsInView_.assign(nodes_.size(), {});
 }
 
 // A part's box in its model space, and how far its swaying can carry a vertex per unit of wind
@@ -279,8 +298,7 @@ void Scene::buildGpu() {
     std::vector<const MeshData*> parts;
     for (const std::size_t n : batch) parts.push_back(&meshData_[nodes_[n].mesh]);
     g->meshes.emplace_back("batch " + std::to_string(g->meshes.size()), mergeMeshes(parts, &starts));
-    for (std::size_t k = 0; k < batch.size(); ++k)
-      nodes_[batch[k]].firstIndex = starts[k], nodes_[batch[k]].indexCount = starts[k + 1] - starts[k];
+    for (std::size_t k = 0; k < batch.size(); ++k) setDrawRange(nodes_[batch[k]], starts[k], starts[k + 1]);
   }
   g->dome = gpu::Mesh("sky dome", skySphere_);
   for (const auto& colour : particles_.leafColours())
@@ -319,6 +337,14 @@ void Scene::buildGpu() {
   gpu_ = std::move(g);
   particlesChanged_ = true;
   ++version_;
+}
+
+// Where a node's triangles lie in its batch's indices; its items are drawn one by one only while
+// they keep their equal shares there (the merge leaves out triangles that cover nothing).
+void Scene::setDrawRange(Node& node, std::size_t begin, std::size_t end) {
+  node.firstIndex = begin;
+  node.indexCount = end - begin;
+  if (node.pieces && node.indexCount != node.pieces * node.pieceIndices) node.pieces = 0;
 }
 
 void Scene::uploadLayerTexture(Gpu& g, const TextureSource& t) {

@@ -174,7 +174,7 @@ class Scene {
   void rememberDrawn();
   bool followsWindowClock(const Node& node);
   void drawParts(const PixelRect& within, bool only);
-  void drawBatchInView(std::size_t b, const PixelRect* within);
+  void drawBatchInView(std::size_t b, const PixelRect& within, bool only);
   struct InView;
   const InView& batchInView(std::size_t b);
   const InView& partInView(std::size_t n, const Mat4& model);
@@ -193,6 +193,7 @@ class Scene {
   void buildNodes(const RoomObject& object, bool inWorld, const Mat4& heading,
                   const std::map<std::string, Image>& textures);
   void setNodeTransform(Node& node, const Mat4& transform);
+  static void setDrawRange(Node& node, std::size_t begin, std::size_t end);
 
   // Kept data, from which every GPU object can be made again.
   const RoomDescription& room_;
@@ -204,7 +205,8 @@ class Scene {
   int propGroups_ = 0;
   ViewCulling culling_;
   std::vector<ViewCulling::Bounds> batchBoxes_;  // model space, as the culling has them
-  std::vector<char> partDrawn_;  // by node, in the last frame
+  // By node: the indices of its items that reached into a rect drawn in the last frame, at most.
+  std::vector<std::size_t> partDrawn_;
   struct InView {
     std::uint64_t frame = 0;  // the frame it was found for
     bool shows = false;

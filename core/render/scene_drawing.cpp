@@ -11,6 +11,13 @@ namespace nook {
 using gpu::U;
 using namespace scene_parts;
 
+namespace {
+
+// Index gaps up to this many are drawn through when runs of parts or items are drawn.
+constexpr std::size_t kGapIndices = 3 * 256;
+
+}  // namespace
+
 void Scene::drawGbufferInto(GLuint framebuffer, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
@@ -99,7 +106,7 @@ void Scene::drawParts(const PixelRect& within, bool only) {
       if (cull) glEnable(GL_CULL_FACE);
       else glDisable(GL_CULL_FACE);
     }
-    drawBatchInView(b, only ? &within : nullptr);
+    drawBatchInView(b, *wanted, only);
   }
   if (culling) glDisable(GL_CULL_FACE);
   if (scissor != &within) scissorTo(within);
@@ -273,31 +280,51 @@ const Scene::InView& Scene::partInView(std::size_t n, const Mat4& model) {
 }
 
 // A batch in view draws the runs of its parts that are in view too (a street of trees where only
-// some show through the window), and that reach into `within` when it is given; one draw when
-// they all are.
-void Scene::drawBatchInView(std::size_t b, const PixelRect* within) {
+// some show through the window), and with `only` that reach into `within`; of an ellipsoid part
+// only the items that reach into `within`, the rect the scissor holds (a tree seen through the
+// window's corner); one draw when they all are. What is left out lies wholly outside the view or
+// the scissor, so the pixels are those of drawing everything.
+void Scene::drawBatchInView(std::size_t b, const PixelRect& within, bool only) {
   const auto& batch = batches_[b];
   const Mat4& model = nodes_[batch.front()].model;
   std::size_t first = 0, count = 0;
   bool all = true;
-  for (const std::size_t n : batch) {
-    const Node& part = nodes_[n];
-    bool shown = true;
-    if (batch.size() > 1) {
-      const InView& seen = partInView(n, model);
-      shown = seen.shows && (!within || !seen.rect || overlaps(*seen.rect, *within));
-    }
-    if (!shown) {
-      all = false;
-      continue;
-    }
-    partDrawn_[n] = 1;
-    if (count && part.firstIndex == first + count) {
-      count += part.indexCount;
-      continue;
+  // A short gap is drawn through: a draw costs more than the few triangles it would leave out.
+  const auto add = [&](std::size_t start, std::size_t n) {
+    if (count && start <= first + count + kGapIndices) {
+      count = start + n - first;
+      return;
     }
     if (count) gpu_->meshes[b].drawRange(first, count), ++drawsLast_;
-    first = part.firstIndex, count = part.indexCount;
+    first = start, count = n;
+  };
+  const auto reaches = [&](const InView& seen) {
+    return seen.shows && (!seen.rect || overlaps(*seen.rect, within));
+  };
+  for (const std::size_t n : batch) {
+    const Node& part = nodes_[n];
+    if (batch.size() > 1) {
+      const InView& seen = partInView(n, model);
+      if (!(only ? reaches(seen) : seen.shows)) {
+        all = false;
+        continue;
+      }
+    }
+    std::size_t drawn = part.indexCount;
+    if (part.pieces) {
+      drawn = 0;
+      for (std::size_t k = 0; k < part.pieces; ++k) {
+        if (!reaches(partInView(part.firstPiece + k, model))) {
+          all = false;
+          continue;
+        }
+        add(part.firstIndex + k * part.pieceIndices, part.pieceIndices);
+        drawn += part.pieceIndices;
+      }
+    } else {
+      add(part.firstIndex, part.indexCount);
+    }
+    partDrawn_[n] = std::max(partDrawn_[n], drawn);
   }
   if (all) gpu_->meshes[b].draw(), ++drawsLast_;
   else if (count) gpu_->meshes[b].drawRange(first, count), ++drawsLast_;
@@ -418,8 +445,9 @@ SceneFigures Scene::figures() const {
   f.meshes = nodes_.size();
   std::map<std::string, std::size_t> byObject;
   for (const auto& node : nodes_) {
-    if (!node.visible || (framed_ && !partDrawn_[&node - nodes_.data()])) continue;
-    const std::size_t n = node.indexCount / 3;  // as drawn: without the triangles that cover nothing
+    const std::size_t drawn = framed_ ? partDrawn_[&node - nodes_.data()] : node.indexCount;
+    if (!node.visible || drawn == 0) continue;
+    const std::size_t n = drawn / 3;  // as drawn: without the triangles that cover nothing
     f.trianglesPerFrame += n;
     byObject[(node.world ? "world/" : "") + node.name] += n;
   }

@@ -27,6 +27,10 @@ struct Scene::Node {
   float swayOn = 0, swayBase = 0, swayAmount = 0;
   Vec3 boxMin{}, boxMax{};  // model space
   std::size_t batch = 0, firstIndex = 0, indexCount = 0;  // where its triangles are drawn from
+  // An ellipsoid part's items, each `pieceIndices` of its indices in item order: drawn only
+  // where they reach into what is being drawn. Their boxes follow the parts' in the culling's
+  // and the cache's part lists, from `firstPiece` on.
+  std::size_t pieces = 0, pieceIndices = 0, firstPiece = 0;
 };
 
 struct Scene::Gpu {

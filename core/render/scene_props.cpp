@@ -29,7 +29,7 @@ int Scene::addProp(const RoomObject& object) {
     for (std::size_t n = first; n < nodes_.size(); ++n) {
       std::vector<std::size_t> starts;
       gpu_->meshes.emplace_back("prop " + object.id, mergeMeshes({&meshData_[nodes_[n].mesh]}, &starts));
-      nodes_[n].firstIndex = starts[0], nodes_[n].indexCount = starts[1] - starts[0];
+      setDrawRange(nodes_[n], starts[0], starts[1]);
     }
   }
   prepareCulling();
