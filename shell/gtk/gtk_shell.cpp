@@ -10,6 +10,7 @@
 // (Ctrl+W) and full screen (F11); edit shortcuts stay with the web view. There is no store
 // review facility here, so requestStoreReview does nothing.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,8 +28,10 @@
 #include "app/startup.hpp"
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
+#include "gtk/gl_display.hpp"
 #include "gtk/gtk_window.hpp"
 #include "gtk/page_links.hpp"
+#include "gtk/startup_message.hpp"
 
 namespace nook::shell {
 namespace {
@@ -490,6 +493,12 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
   g_set_prgname(description.applicationId.c_str());
   gdk_set_program_class(description.applicationId.c_str());
   g_set_application_name(description.productName.c_str());
+  // Without a GL display the web view would abort the process before any window: say why.
+  if (std::optional<std::string> failure = glDisplayFailure()) {
+    std::fprintf(stderr, "failed to start the game shell: %s\n", failure->c_str());
+    showMissingGraphicsMessage(description.productName);
+    return kFailureStatus;
+  }
 
   Shell shell(description, hooks, shaderCache);
   // No application id: no single-instance guard and no session-bus registration.

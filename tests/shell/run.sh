@@ -3,7 +3,9 @@
 # network namespace with no network at all, with a temporary XDG_DATA_HOME.
 #
 #  - nook-probe (the shell with a test script in its page) checks the page, the policy, the
-#    command channel, the store, the opener's refusals and orrin-shell; a second run checks the
+#    command channel, the store, the opener's refusals and orrin-shell, and, with real X drags
+#    as the gesture and a real sound server (PulseAudio with a null sink), that the music's clock
+#    keeps to the wall clock and its sound reaches the sink without a gap; a second run checks the
 #    stored value survived the restart and that the sandbox variable switches the channel, then
 #    quits with large saves queued: the window goes before they are written, and none is lost
 #  - a page whose web process keeps dying is reloaded, then replaced by the failure text
@@ -12,10 +14,16 @@
 #    status 101
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake --build build/native --target nook nook-probe nook-window-grab nook-window-watch >/dev/null
+cmake --build build/native --target nook nook-probe nook-window-grab nook-window-watch nook-x-drag >/dev/null
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+pulse_pid= recorder_pid=
+stop_sound() {
+  [[ -n "$recorder_pid" ]] && kill "$recorder_pid" 2>/dev/null && wait "$recorder_pid" 2>/dev/null
+  [[ -n "$pulse_pid" ]] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
+  recorder_pid= pulse_pid=
+}
+trap 'stop_sound || true; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache NO_AT_BRIDGE=1
 export NOOK_WINDOW_GRAB=build/native/shell/nook-window-grab
 export NOOK_WINDOW_WATCH=build/native/shell/nook-window-watch
@@ -37,7 +45,8 @@ fi
 offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
 
 # Runs the probe and turns its JSON lines into test results. With PROBE_WATCH=<file> set, the
-# probe runs under watched.sh, which writes there when its window mapped and went.
+# probe runs under watched.sh, which writes there when its window mapped and went; with
+# PROBE_DRAGS=1 set, beside nook-x-drag, whose real pointer presses count as gestures.
 probe() {
   local name=$1
   shift
@@ -45,6 +54,7 @@ probe() {
   local status=0
   local wrap=()
   [[ -n "${PROBE_WATCH:-}" ]] && wrap=(bash tests/shell/watched.sh "$PROBE_WATCH")
+  [[ -n "${PROBE_DRAGS:-}" ]] && wrap=(bash tests/shell/with_drags.sh)
   offline_display timeout 120 "${wrap[@]}" build/native/shell/nook-probe tests/shell/probe.js "$@" >"$log" 2>&1 ||
     status=$?
   local checks
@@ -57,8 +67,48 @@ probe() {
   fi
 }
 
+# A real sound server for the web view: PulseAudio with a null sink at the track's rate, reached
+# only through its socket (no network, no D-Bus), and a recording of what reaches the sink.
+sound=$tmp/sound
+mkdir -p "$sound"
+HOME=$sound XDG_RUNTIME_DIR=$sound pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  -L "module-null-sink sink_name=nook rate=44100 channels=2" \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$sound/native" >"$sound/server.txt" 2>&1 &
+pulse_pid=$!
+export PULSE_SERVER=unix:$sound/native
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+parec -d nook.monitor --rate=44100 --channels=2 --format=s16le --raw --latency-msec=20 >"$sound/heard.raw" &
+recorder_pid=$!
+
+# The write run plays the music: real drags across the window are the gesture that starts it.
 value="kept across restarts $$"
-probe write phase=write channel=direct "value=$value"
+PROBE_DRAGS=1 probe write phase=write channel=direct "value=$value"
+kill "$recorder_pid" && wait "$recorder_pid" 2>/dev/null || true
+# The loop run plays a 2 s stand-in loop (a cosine at 441 Hz, half of full scale, at its peak
+# where it wraps) for five wraps: heard without a gap, and with no step larger than its own.
+parec -d nook.monitor --rate=44100 --channels=2 --format=s16le --raw --latency-msec=20 >"$sound/loop.raw" &
+recorder_pid=$!
+PROBE_DRAGS=1 probe loop phase=loop
+stop_sound
+unset PULSE_SERVER
+loop_heard=$(node tests/shell/heard.mjs "$sound/loop.raw")
+# Its own largest step at the default volume's gain of 0.25, with a margin for rounding.
+own_step=$(node -e 'console.log(0.5 * 0.25 * 2 * Math.sin(Math.PI / 100) * 1.05)')
+if jq -e --argjson own "$own_step" '.soundingSeconds >= 8 and .longestSilenceMs < 1 and .largestStep < $own' \
+  <<<"$loop_heard" >/dev/null; then
+  pass "the music loops without a gap or a click at the wrap"
+else
+  fail "the music loops without a gap or a click at the wrap ($loop_heard; own step $own_step)"
+fi
+
+# While the music played, the sink heard it without a gap: as long as the probe measured the
+# clock for, with no silence in it longer than a few frames and no quiet 100 ms.
+heard=$(node tests/shell/heard.mjs "$sound/heard.raw")
+if jq -e '.soundingSeconds >= 4 and .quietestRms > 0.002 and .longestSilenceMs < 10' <<<"$heard" >/dev/null; then
+  pass "the music reaches the sound server without a gap while it plays"
+else
+  fail "the music reaches the sound server without a gap while it plays ($heard; server: $(tail -2 "$sound/server.txt" | tr '\n' ' '))"
+fi
 
 store=$XDG_DATA_HOME/example.mossmellow.nook/game.json
 if jq -e --arg v "$value" '.["nook.probe"] == $v' "$store" >/dev/null 2>&1 &&
