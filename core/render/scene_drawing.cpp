@@ -311,7 +311,13 @@ void Scene::drawBatchInView(std::size_t b, const PixelRect& within, bool only) {
       }
     }
     std::size_t drawn = part.indexCount;
-    if (part.pieces) {
+    // A part that lies within the rect has every item there: no item need be asked.
+    const auto contained = [&] {
+      const InView& seen = partInView(n, model);
+      return seen.rect && !seen.rect->empty() && seen.rect->x0 >= within.x0 && seen.rect->y0 >= within.y0 &&
+             seen.rect->x1 <= within.x1 && seen.rect->y1 <= within.y1;
+    };
+    if (part.pieces && !contained()) {
       drawn = 0;
       for (std::size_t k = 0; k < part.pieces; ++k) {
         if (!reaches(partInView(part.firstPiece + k, model))) {
