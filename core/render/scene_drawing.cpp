@@ -311,10 +311,13 @@ void Scene::drawBatchInView(std::size_t b, const PixelRect& within, bool only) {
       }
     }
     std::size_t drawn = part.indexCount;
-    // A part that lies within the rect has every item there: no item need be asked.
+    // A part that lies within the rect has every item there: no item need be asked. (Its rect
+    // is cut to the image, so one that reaches the image's edge may hold items beyond it.)
     const auto contained = [&] {
       const InView& seen = partInView(n, model);
-      return seen.rect && !seen.rect->empty() && seen.rect->x0 >= within.x0 && seen.rect->y0 >= within.y0 &&
+      const auto [w, h] = lens_.internal;
+      return seen.rect && !seen.rect->empty() && seen.rect->x0 > 0 && seen.rect->y0 > 0 && seen.rect->x1 < w &&
+             seen.rect->y1 < h && seen.rect->x0 >= within.x0 && seen.rect->y0 >= within.y0 &&
              seen.rect->x1 <= within.x1 && seen.rect->y1 <= within.y1;
     };
     if (part.pieces && !contained()) {
