@@ -34,20 +34,27 @@ constexpr std::array<Top, 3> kTops = {{{"bed", 28, 64, 55.4, 97.5, 23, 36},
                                        {"desk", -34, 14, 82, 99.5, 22, 24},
                                        {"sill", -26, 10, 95, 106, 16, 18.5}}};
 
-// The ground under a point: the highest solid top whose slab the point is in or above, else the
-// floor with its rug and basket.
-double groundUnder(const Vec3& p) {
-  double g = footGroundHeight(cat(), "floor", p[0], p[2]);
-  for (const Top& t : kTops)
-    if (p[0] > t.x0 && p[0] < t.x1 && p[2] > t.z0 && p[2] < t.z1 && p[1] < t.bottom) g = std::min(g, t.top);
-  return g;
+// How far an ellipsoid reaches from its centre along a content axis.
+double reach(const CatPrim& p, int axis) {
+  double s = 0;
+  for (int i = 0; i < 3; ++i) s += std::pow(p.axes[i][axis] * p.r[i], 2);
+  return std::sqrt(s);
 }
 
-// How far below its centre an ellipsoid reaches (content y grows downward).
-double reachDown(const CatPrim& p) {
-  double s = 0;
-  for (int i = 0; i < 3; ++i) s += std::pow(p.axes[i][1] * p.r[i], 2);
-  return std::sqrt(s);
+// How deep an ellipsoid lies in the floor under its centre (with the rug, and the basket's
+// cushion and rim; its wall slants in to 0.4 inside the rim at the floor) or in a solid top: for
+// a top, the least of its overlaps from above, below and the four sides, taking the ellipsoid
+// by its bounding box.
+double depth(const CatPrim& p) {
+  const Basket& b = cat().places.CATBED;
+  const double r = std::hypot(p.c[0] - b.x, p.c[2] - b.z);
+  const double floor = r >= b.inner && r < b.outer - 0.4 ? b.rim : groundHeight(cat(), "floor", p.c[0], p.c[2]);
+  const double rx = reach(p, 0), ry = reach(p, 1), rz = reach(p, 2);
+  double d = p.c[1] + ry - floor;
+  for (const Top& t : kTops)
+    d = std::max(d, std::min({p.c[1] + ry - t.top, t.bottom - (p.c[1] - ry), p.c[0] + rx - t.x0, t.x1 - (p.c[0] - rx),
+                              p.c[2] + rz - t.z0, t.z1 - (p.c[2] - rz)}));
+  return d;
 }
 
 bool legPart(CatPart p) { return p == CatPart::upperarm || p == CatPart::thigh || p == CatPart::shin || p == CatPart::paw; }
@@ -58,11 +65,11 @@ struct Bound {
   double limit;
   double worst = 0;
   std::string where;
-  std::map<std::string, double> byDoing;  // the worst of each routine and step
+  std::map<std::string, std::pair<double, std::string>> byDoing;  // the worst of each routine and step
   void see(double v, const std::string& doing, const std::string& at) {
     if (v > worst) worst = v, where = at;
-    double& w = byDoing[doing];
-    w = std::max(w, v);
+    auto& w = byDoing[doing];
+    if (v > w.first) w = {v, at};
   }
 };
 
@@ -100,8 +107,12 @@ void live(std::uint32_t seed, double seconds, BodyDay& day) {
                            " on " + s.surface;
     for (const CatPrim& p : m.prims) {
       if (p.triangle || !(legPart(p.part) || p.part == CatPart::tail)) continue;
-      const double below = p.c[1] + reachDown(p) - groundUnder(p.c);
-      (p.part == CatPart::tail ? day.tailBelow : day.legBelow).see(below, what, at);
+      const double below = depth(p);
+      (p.part == CatPart::tail ? day.tailBelow : day.legBelow)
+          .see(below, what,
+               at + ", part " + std::to_string(int(p.part)) + " at (" + std::to_string(p.c[0]) + ", " +
+                   std::to_string(p.c[1]) + ", " + std::to_string(p.c[2]) + "), cat at (" + std::to_string(s.pos[0]) +
+                   ", " + std::to_string(s.pos[1]) + ", " + std::to_string(s.pos[2]) + ")");
     }
     if (free && !last.empty()) {
       for (const Param v : {param::hipU, param::shU, param::neckPitch, param::tailPitch})
@@ -111,8 +122,7 @@ void live(std::uint32_t seed, double seconds, BodyDay& day) {
         if (p.part != q.part || p.triangle) continue;
         if (p.part == CatPart::paw) {
           day.pawRate.see(distance(p.c, q.c) / kTick, what, at);
-          const double gp = groundUnder(p.c), gq = groundUnder(q.c);
-          const bool onGround = std::fabs(p.c[1] + p.r[1] - gp) < 0.25 && std::fabs(q.c[1] + q.r[1] - gq) < 0.25;
+          const bool onGround = std::fabs(depth(p)) < 0.25 && std::fabs(depth(q)) < 0.25;
           if (onGround) day.skate.see(std::hypot(p.c[0] - q.c[0], p.c[2] - q.c[2]) / kTick, what, at);
         }
         // The elbow or knee is where the upper segment ends.
@@ -140,7 +150,7 @@ TEST(CatBodyDay, OutOfTheGroundSmoothAndSleepingInItsBasketOverSeveralSeeds) {
     std::printf("  %-48s worst %7.2f (bound %5.2f) %s\n", b->what, b->worst, b->limit, b->where.c_str());
     EXPECT_LE(b->worst, b->limit) << b->what << ", " << b->where;
     for (const auto& [doing, worst] : b->byDoing)
-      if (worst > b->limit) std::printf("      %-24s %7.2f\n", doing.c_str(), worst);
+      if (worst.first > b->limit) std::printf("      %-24s %7.2f  %s\n", doing.c_str(), worst.first, worst.second.c_str());
   }
   std::printf("  basket sleeps per day: %.1f\n", double(day.basketSleeps) / kSeeds.size());
   EXPECT_GE(day.basketSleeps, 2 * int(kSeeds.size()));
