@@ -61,8 +61,13 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
     if (in.grounded && in.planted) Y[1] = footGroundHeight(d, *in.surface, Y[0], Y[2]) - R[1];
     Vec3 Q = catToContent(aheadPos, aheadHeading, R);
     if (in.grounded) Q[1] = footGroundHeight(d, *in.surface, Q[0], Q[2]) - R[1];
+    // A free foot that is to be planted is planted where it shows (its last rest point), at full
+    // weight: blending from its new rest point, projected onto the ground below it, would pop it
+    // there and back in a tick (a raised paw, a paw over the basket's rim). From there it steps.
+    const bool handover = in.planted && f.planted && f.w < 0.02 && !f.swing;
     const auto w = springStep(f.w, in.planted ? 1 : 0, f.wVel, step.weightSmooth, in.dt);
     f.w = w.value, f.wVel = w.velocity;
+    if (handover) f.w = 1, f.wVel = 0;
     if (!f.planted) f.planted = Y;
 
     if (!in.planted) {

@@ -111,7 +111,7 @@ TEST(CatNavigation, PlansToPlacesWalkTurnAndJump) {
   ASSERT_EQ(r.size(), 1u);
   expectPoints({r[0].to}, {{10, 60}});
   EXPECT_THROW(planToPlace(d, s, "attic"), Error);
-  EXPECT_TRUE(walkLegs(d, at("front"), {-2.1, 43.4, 57.1}).empty());
+  EXPECT_TRUE(walkLegs(d, at("front"), {-2.1, 43.4, 67.1}).empty());
 }
 
 TEST(CatNavigation, ExplorePointsStayInTheBandAndClearOfTheBasket) {

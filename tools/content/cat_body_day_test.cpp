@@ -128,7 +128,8 @@ void live(std::uint32_t seed, double seconds, BodyDay& day) {
         // The elbow or knee is where the upper segment ends.
         if (p.part == CatPart::upperarm || p.part == CatPart::thigh) {
           const double half = p.r[0] - p.r[1] / 2, halfQ = q.r[0] - q.r[1] / 2;
-          day.jointRate.see(distance(p.c + p.axes[0] * half, q.c + q.axes[0] * halfQ) / kTick, what, at);
+          const Vec3 J = p.c + p.axes[0] * half, JQ = q.c + q.axes[0] * halfQ;
+          day.jointRate.see(distance(J, JQ) / kTick, what, at + " prim " + std::to_string(k) + " J (" + std::to_string(JQ[0]) + "," + std::to_string(JQ[1]) + "," + std::to_string(JQ[2]) + ") -> (" + std::to_string(J[0]) + "," + std::to_string(J[1]) + "," + std::to_string(J[2]) + ") paw " + std::to_string(m.prims[k+2].c[1]) + " was " + std::to_string(last[k+2].c[1]) + " cat " + std::to_string(s.pos[0]) + "," + std::to_string(s.pos[2]) + " h " + std::to_string(s.heading));
         }
       }
     }
