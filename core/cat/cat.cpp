@@ -132,6 +132,7 @@ void Cat::update(double dt) {
   in.speed = s_.speed;
   in.omega = s_.omega;
   in.params = &s_.values;
+  in.velocities = &s_.velocities;
   in.planted = plantedPose(d_, r.pose);
   in.grounded = s_.grounded;
   in.gaitPhase = s_.gaitPhase;

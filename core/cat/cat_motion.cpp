@@ -12,6 +12,8 @@ constexpr double kLean = 0.1, kTailTrail = 0.4, kSwayPerSpeed = 0.025, kNod = 0.
 // Sampled over the body only, head to haunches: a ceiling behind the cat or ahead of its nose
 // does not bend it (the ramp already lowers the head before it goes under).
 constexpr std::array<double, 4> kCrawlReach = {7, 3.5, 0, -4};
+// The raised tail reaches further back: its own limit also follows the ceiling over it.
+constexpr std::array<double, 3> kTailReach = {-7, -10, -13};
 constexpr double kCrawlRamp = 6, kCrawlHeight = 12;
 
 // How low the ceiling over one point of the cat's ground is, 0 … 1.
@@ -80,9 +82,13 @@ void applyStepResult(const CatDescription& d, CatState& s, const StepResult& r, 
   // so a body that meets a low ceiling (after a landing or a turn) bends down instead of snapping.
   std::array<double, 4> limit{};
   const double hard = s.grounded ? ceilingFactor(d, s, 0) : 0;
+  double tail = s.crawl;
+  if (s.grounded)
+    for (const double reach : kTailReach) tail = std::max(tail, ceilingFactor(d, s, reach));
   for (std::size_t i = 0; i < kCrawlLimits.size(); ++i) {
     const auto& c = kCrawlLimits[i];
-    target[c.param] = std::min(target[c.param], c.low + c.span * (1 - s.crawl));
+    const double crawl = c.param == tailPitch ? tail : s.crawl;
+    target[c.param] = std::min(target[c.param], c.low + c.span * (1 - crawl));
     limit[i] = c.low + c.span * (1 - hard);
   }
   const double airSmooth = r.fast ? d.places.JUMP.airSmooth : 1;

@@ -10,6 +10,7 @@ using namespace param;
 
 const Vec3 kUp = {0, 1, 0};
 constexpr double kBendLead = 0.35, kBendFade = 0.6;  // shares of the leg's length
+constexpr double kBendPlain = 0.4;  // below this the bend plane is taken from the body
 
 Vec3 yawL(const Vec3& v, double a) {
   return {v[0] * std::cos(a) - v[2] * std::sin(a), v[1], v[0] * std::sin(a) + v[2] * std::cos(a)};
@@ -57,7 +58,13 @@ Vec3 softJoint(const Vec3& root, const Vec3& target, double l1, double l2, doubl
   // direction is taken to the foot from a point behind the root, further the nearer the foot (a
   // leg folded that close keeps its bones' lengths only roughly; an open leg keeps them exactly).
   const double near = std::max(0.0, 1 - c / (kBendFade * full));
-  Vec3 p = normalize(cross(normalize(v + forward * (kBendLead * full * near)), side));
+  const Vec3 w = normalize(v + forward * (kBendLead * full * near));
+  Vec3 p = cross(w, side);
+  // A leg pointing along the side axis has no bend plane of its own: toward that, the elbow is
+  // drawn back (the knee forward) in the body's plane instead of turning at random.
+  const double plain = length(p);
+  if (plain < kBendPlain) p = p + (forward * -1.0 - w * dot(w, forward * -1.0)) * ((kBendPlain - plain) / kBendPlain);
+  p = normalize(p);
   if (!front) p = -p;
   return root + u * along + p * across;
 }
