@@ -69,10 +69,13 @@ bool legPart(CatPart p) { return p == CatPart::upperarm || p == CatPart::thigh |
 struct Bound {
   const char* what;
   double limit;
+  double notable = 1e300;  // ticks above this are counted, a figure of how often it happens
   double worst = 0;
   std::string where;
+  long events = 0;
   void see(double v, const std::string& at) {
     if (v > worst) worst = v, where = at;
+    events += v > notable;
   }
 };
 
@@ -86,9 +89,9 @@ struct BodyDay {
   Bound legTop{"leg part in a top it does not stand on (4 off the bed)", 2.1};
   Bound tailTop{"tail part in a top (4.8 off the bed)", 2.6};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
-  Bound pawRate{"paw, per second", 90};
-  Bound jointRate{"elbow or knee, per second", 160};
-  Bound skate{"paw sliding along its ground, per second", 40};
+  Bound pawRate{"paw, per second", 90, 60};
+  Bound jointRate{"elbow or knee, per second", 160, 60};
+  Bound skate{"paw sliding along its ground, per second", 40, 8};
   int basketSleeps = 0;
   std::vector<Bound*> all() {
     return {&legFloor, &tailFloor, &legBasket, &tailBasket, &legTop, &tailTop, &valueRate, &pawRate, &jointRate, &skate};
@@ -161,6 +164,7 @@ TEST(CatBodyDay, OutOfTheGroundSmoothAndSleepingInItsBasketOverSeveralSeeds) {
   for (const auto seed : kSeeds) live(seed, 24 * 3600, day);
   for (Bound* b : day.all()) {
     std::printf("  %-56s worst %7.2f (bound %6.2f) %s\n", b->what, b->worst, b->limit, b->where.c_str());
+    if (b->events) std::printf("      above %.0f in %.0f ticks a day\n", b->notable, double(b->events) / kSeeds.size());
     EXPECT_LE(b->worst, b->limit) << b->what << ", " << b->where;
   }
   std::printf("  basket sleeps per day: %.1f\n", double(day.basketSleeps) / kSeeds.size());
