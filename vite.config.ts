@@ -1,6 +1,7 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
@@ -8,11 +9,21 @@ const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 // /game/index.html. The game script lands in /assets/game/, other scripts, styles and the wasm
 // in /assets/, all under content-hashed names. assets/public/ is copied as it is, for files
 // that keep their names (/boot-watch.js).
+// The application icon drawn by the native build (tools/icons), also as the site's /favicon.ico,
+// which browsers ask for on their own.
+const favicon: Plugin = {
+  name: 'nook-favicon',
+  generateBundle() {
+    const source = readFileSync(here('./build/native/shell/icons/icon.ico'));
+    this.emitFile({ type: 'asset', fileName: 'favicon.ico', source });
+  },
+};
+
 export default defineConfig({
   root: here('./assets'),
   base: '/',
   publicDir: here('./assets/public'),
-  plugins: [svelte({ configFile: false })],
+  plugins: [svelte({ configFile: false }), favicon],
   resolve: {
     alias: {
       // The Emscripten build output; see page/core/nook-core-module.d.ts.

@@ -9,7 +9,6 @@ foreach(key productName version websiteOrigin alternateOrigin applicationId
 endforeach()
 string(JSON NOOK_CFG_appStoreId GET "${_product}" storeIds appStore)
 string(JSON NOOK_CFG_appStoreHost GET "${_product}" storeHosts appStore)
-string(JSON NOOK_CFG_downloadMac GET "${_product}" downloads mac)
 string(JSON NOOK_CFG_downloadMacAppStore GET "${_product}" storePages macAppStore)
 set(NOOK_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/product_config.hpp.in

@@ -37,10 +37,9 @@ export interface ProductConfig {
     appStore: string;
     play: string;
   };
-  /** The installers the website offers, named after the version. */
+  /** The packages the website offers for download, named after the version. */
   downloads: {
-    windows: string;
-    mac: string;
+    debian: string;
   };
 }
 

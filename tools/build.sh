@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
+# Dates written into the build (the website's year) are the commit's, where there is one.
+if date=$(bash tools/source-date.sh 2>/dev/null); then export SOURCE_DATE_EPOCH=$date; fi
+
 # Debian's emscripten finds its JavaScript dependencies (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 
@@ -24,6 +27,8 @@ build/bin/nook-cli bundle build/content build/web/bundle
 # The website pages, with pictures drawn from the bundle just written, beside the game.
 node tools/site/pictures.mjs build/web/bundle
 npx vite build -c vite.site.config.ts --logLevel warn
+# The software centre's screenshots, which the metainfo finds on the website (build/web/screenshots/).
+cmake --build build/native --target nook-screenshots >/dev/null
 
 # The desktop executable embeds build/web, so it comes last.
 cmake --build build/native --target nook

@@ -12,9 +12,10 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth jq libxtst-dev
   vorbis-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  pulseaudio gstreamer1.0-pulseaudio
   emscripten
   chromium
-  desktop-file-utils appstream dpkg-dev file x11-utils
+  desktop-file-utils appstream dpkg-dev file x11-utils lintian
 )
 # Node.js may come from elsewhere with npm inside it; Debian's own npm would then conflict.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

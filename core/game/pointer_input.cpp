@@ -76,7 +76,10 @@ void PointerInput::release(int id, double x, double y, const CanvasRect& canvas,
   const bool tap = drag_ && !drag_->moved && !swallow_;
   drag_.reset();
   swallow_ = false;
-  if (!tap) return;
+  if (!tap) {
+    pending_.reset();  // the press that came after it was no second tap
+    return;
+  }
   const Vec2 n = normalised(x, y, canvas);
   if (pending_ && timeMs - pending_->time < kDoubleTapMs &&
       std::hypot(x - pending_->x, y - pending_->y) < kDoubleTapDistance) {
@@ -92,6 +95,7 @@ void PointerInput::cancel(int id) {
   if (pressed_.empty()) pinch_.reset();
   drag_.reset();
   swallow_ = false;
+  pending_.reset();
 }
 
 void PointerInput::wheel(double deltaY) {
@@ -105,7 +109,9 @@ void PointerInput::wheel(double deltaY) {
 void PointerInput::key() { commands_.leaveFocus(); }
 
 void PointerInput::tick(double timeMs) {
-  if (!pending_ || timeMs - pending_->time < kDoubleTapMs) return;
+  // A press after the tap holds its walk back: its release decides whether the two were a double
+  // tap, a new tap or a drag, none of which walks to the first tap's point.
+  if (!pending_ || !pressed_.empty() || timeMs - pending_->time < kDoubleTapMs) return;
   const auto floor = pending_->floor;
   pending_.reset();
   if (floor) commands_.walkTo(*floor, std::nullopt);

@@ -121,6 +121,35 @@ TEST(Input, TapsDragsAndDoubleTaps) {
          EXPECT_TRUE(c.r.log.empty());
          c.input.tick(620);
        }},
+      {"a press held past the first tap's 320 ms keeps its walk back; a drag then cancels it", {},
+       [](Rig& c) {
+         c.tap(100, 100, 0);
+         c.input.press(1, PointerKind::mouse, 100, 100, 290);
+         c.input.tick(400);
+         EXPECT_TRUE(c.r.log.empty());
+         c.input.move(1, 150, 100, kCanvas);
+         c.input.release(1, 150, 100, kCanvas, 600);
+         c.input.tick(2000);
+       }},
+      {"released unmoved, the held press is a tap of its own and walks from its release",
+       {"walk 0,0"},
+       [](Rig& c) {
+         c.tap(100, 100, 0);
+         c.input.press(1, PointerKind::mouse, 100, 100, 290);
+         c.input.tick(500);
+         c.input.release(1, 100, 100, kCanvas, 600);
+         c.input.tick(919);
+         EXPECT_TRUE(c.r.log.empty());
+         c.input.tick(920);
+         c.input.tick(2000);
+       }},
+      {"a cancelled press after a tap cancels its walk", {},
+       [](Rig& c) {
+         c.tap(100, 100, 0);
+         c.input.press(1, PointerKind::touch, 100, 100, 200);
+         c.input.cancel(1);
+         c.input.tick(2000);
+       }},
       {"a press during writing stops it and is no tap", {"stop writing"},
        [](Rig& c) {
          c.r.writing = true;

@@ -1,6 +1,8 @@
 #include "game/room_view.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "base/error.hpp"
@@ -265,7 +267,31 @@ void RoomView::setSwitch(const std::string& id, bool on) {
   drawSoon();
 }
 
+namespace {
+
+// Commands reach here from automation and tools with anything in them; the camera must never
+// hold a number that is not finite, since nothing brings it back but a reset.
+void requireFinite(std::initializer_list<double> values, const char* message) {
+  for (double v : values)
+    if (!std::isfinite(v)) throw Error(message);
+}
+
+std::string pointText(const Vec2& p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%g, %g)", p[0], p[1]);
+  return text;
+}
+
+}  // namespace
+
 void RoomView::setEye(const Vec2& eye) {
+  requireFinite({eye[0], eye[1]}, "setEye needs two finite numbers");
+  // Placed only where the viewer could walk to: from anywhere else a walk cannot get back.
+  if (const auto& area = movement_.area()) {
+    if (const std::string* by = area->probe(eye)) {
+      throw Error("setEye at " + pointText(eye) + (*by == kWall ? " is outside the walls" : " is inside " + *by));
+    }
+  }
   movement_.stop();
   camera_.eye = eye;
   drawSoon();
@@ -277,11 +303,15 @@ void RoomView::setPose(const Pose& pose) {
 }
 
 void RoomView::look(double yaw, double pitch) {
+  requireFinite({yaw, pitch}, "look needs a finite yaw and pitch");
   movement_.cancelWalk();
   camera_.look(yaw, pitch);
 }
 
-void RoomView::walkTo(const Vec2& point) { movement_.walkTo(point, false); }
+void RoomView::walkTo(const Vec2& point) {
+  requireFinite({point[0], point[1]}, "walkTo needs two finite numbers");
+  movement_.walkTo(point, false);
+}
 
 void RoomView::walkHome() {
   dropZoom();

@@ -27,6 +27,7 @@ const pointer = (type: string, init: Record<string, unknown>) =>
   Object.assign(new Event(type, { cancelable: true }), {
     pointerId: 7,
     pointerType: 'touch',
+    button: 0,
     ...init,
   });
 
@@ -42,6 +43,7 @@ describe('forwardInput', () => {
     canvas.dispatchEvent(pointer('pointerdown', { pageX: 10, pageY: 20 }));
     canvas.dispatchEvent(pointer('pointermove', { pageX: 12, pageY: 20 }));
     canvas.dispatchEvent(pointer('pointerup', { pageX: 12, pageY: 21 }));
+    canvas.dispatchEvent(pointer('pointerdown', { pageX: 10, pageY: 20 }));
     canvas.dispatchEvent(pointer('pointercancel', {}));
     const wheel = Object.assign(new Event('wheel', { cancelable: true }), { deltaY: -100 });
     canvas.dispatchEvent(wheel);
@@ -53,17 +55,18 @@ describe('forwardInput', () => {
       'pointerDown',
       'pointerMove',
       'pointerUp',
+      'pointerDown',
       'pointerCancel',
       'wheel',
       'keyDown',
     ]);
     expect(calls[0]!.slice(1, 5)).toEqual([7, 'touch', 10, 20]);
-    expect(calls[4]).toEqual(['wheel', -100]);
+    expect(calls[5]).toEqual(['wheel', -100]);
 
     stop();
     canvas.dispatchEvent(pointer('pointerdown', { pageX: 1, pageY: 1 }));
     window.dispatchEvent(new Event('keydown'));
-    expect(calls).toHaveLength(6);
+    expect(calls).toHaveLength(7);
     expect(canvas.style.touchAction).toBe('');
   });
 

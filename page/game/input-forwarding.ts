@@ -1,6 +1,8 @@
 // The room view's input listeners: pointer and wheel events on the canvas and key presses in the
 // window go to the core as they come, which decides what they mean (core/game/pointer_input).
-// The canvas takes every touch gesture and the wheel never scrolls the page.
+// The canvas takes every touch gesture, the wheel never scrolls the page, and only the primary
+// button (a mouse's left one, a finger, a pen's tip) moves the viewer: the others neither walk
+// nor turn, and the room has no context menu.
 import type { CoreRoomView } from '../core/room-view';
 
 type InputCore = Pick<
@@ -24,12 +26,17 @@ export function forwardInput(
       }
     };
   const rect = () => canvas.getBoundingClientRect();
+  // The pointers whose press went to the core; the others' later events do not either.
+  const held = new Set<number>();
   const down = guarded((e: PointerEvent) => {
+    if (e.button !== 0) return;
+    held.add(e.pointerId);
     if (core.pointerDown(e.pointerId, e.pointerType, e.pageX, e.pageY, e.timeStamp)) {
       canvas.setPointerCapture?.(e.pointerId);
     }
   });
   const move = guarded((e: PointerEvent) => {
+    if (!held.has(e.pointerId)) return;
     const r = rect();
     core.pointerMove(
       e.pointerId,
@@ -42,6 +49,7 @@ export function forwardInput(
     );
   });
   const up = guarded((e: PointerEvent) => {
+    if (!held.delete(e.pointerId)) return;
     const r = rect();
     core.pointerUp(
       e.pointerId,
@@ -54,7 +62,10 @@ export function forwardInput(
       e.timeStamp,
     );
   });
-  const cancel = guarded((e: PointerEvent) => core.pointerCancel(e.pointerId));
+  const cancel = guarded((e: PointerEvent) => {
+    if (held.delete(e.pointerId)) core.pointerCancel(e.pointerId);
+  });
+  const menu = (e: Event) => e.preventDefault();
   const wheel = guarded((e: WheelEvent) => {
     e.preventDefault();
     core.wheel(e.deltaY);
@@ -68,6 +79,7 @@ export function forwardInput(
   canvas.addEventListener('pointerup', up);
   canvas.addEventListener('pointercancel', cancel);
   canvas.addEventListener('wheel', wheel, { passive: false });
+  canvas.addEventListener('contextmenu', menu);
   window.addEventListener('keydown', key);
   return () => {
     canvas.removeEventListener('pointerdown', down);
@@ -75,6 +87,7 @@ export function forwardInput(
     canvas.removeEventListener('pointerup', up);
     canvas.removeEventListener('pointercancel', cancel);
     canvas.removeEventListener('wheel', wheel);
+    canvas.removeEventListener('contextmenu', menu);
     window.removeEventListener('keydown', key);
     canvas.style.touchAction = touchAction;
   };

@@ -11,6 +11,8 @@ export type SheetName = 'lights' | 'info' | 'world' | 'settings' | 'advanced';
 export type PointerKind = 'mouse' | 'touch';
 
 export const INFO_MS = 1000;
+/** The least height beside the tool bar a sheet is given: its header and a few controls. */
+export const LEAST_SHEET_ROOM = 160;
 const LANDSCAPE = '(orientation: landscape)';
 const FINE_POINTER = '(hover: hover) and (pointer: fine)';
 
@@ -32,6 +34,11 @@ export class Screen {
   canvasWidth = $state(0);
   /** The stage's bottom less the canvas's bottom, page pixels. */
   barOffset = $state(0);
+  /** The tool bar's height, page pixels. */
+  barHeight = $state(0);
+  /** The stage's bottom and the viewport's height, page pixels from the viewport's top. */
+  stageBottom = $state(0);
+  viewportHeight = $state(0);
   /** Which words the tips use; fixed for the page's life. */
   readonly pointerKind: PointerKind = query(FINE_POINTER)?.matches ? 'mouse' : 'touch';
   readonly events: SheetEvents;
@@ -79,19 +86,54 @@ export class Screen {
     if (!floating && this.open === 'info') this.open = null;
   }
 
-  /** Measures the canvas and the stage whenever either changes size; returns what stops it. */
-  measure(stage: HTMLElement, canvas: HTMLElement): () => void {
+  /**
+   * Measures the canvas, the stage and the tool bar whenever one of them changes size; returns
+   * what stops it.
+   */
+  measure(stage: HTMLElement, canvas: HTMLElement, bar?: HTMLElement): () => void {
     const update = () => {
       const stageBox = stage.getBoundingClientRect();
       const canvasBox = canvas.getBoundingClientRect();
       this.canvasWidth = canvasBox.width;
       this.barOffset = stageBox.bottom - canvasBox.bottom;
+      this.stageBottom = stageBox.bottom;
+      this.viewportHeight = document.documentElement.clientHeight;
+      if (bar) this.barHeight = bar.offsetHeight;
     };
     const observer = new ResizeObserver(update);
     observer.observe(stage);
     observer.observe(canvas);
+    if (bar) observer.observe(bar);
     update();
     return () => observer.disconnect();
+  }
+
+  /**
+   * How far the say line stands above the stage's bottom: over the room and clear of what covers
+   * the stage's bottom (the floating bar, or below the canvas, the stage's empty rest).
+   */
+  get sayLift(): number {
+    return this.floating ? Math.max(this.barOffset, this.barHeight) : this.barOffset;
+  }
+
+  /**
+   * Where an open sheet may lie, as distances from the viewport's top and bottom, and the least
+   * height it takes: on the side of the tool bar with more room, never over it, so that every
+   * button of the bar shows whole and stays pressable while the sheet is open. Where neither side
+   * leaves a sheet room enough to be of use (a large zoom), it rises from the bottom over the
+   * whole bar instead.
+   */
+  get sheetRoom(): { top: number; bottom: number; least: number } {
+    if (this.barHeight === 0) return { top: 0, bottom: 0, least: 0 };
+    const barTop = this.stageBottom - (this.floating ? this.barHeight : this.barOffset);
+    const barBottom = barTop + this.barHeight;
+    const above = barTop;
+    const below = this.viewportHeight - barBottom;
+    if (Math.max(above, below) < LEAST_SHEET_ROOM)
+      return { top: 0, bottom: 0, least: Math.max(0, this.viewportHeight - barTop) };
+    return below >= above
+      ? { top: Math.max(0, barBottom), bottom: 0, least: 0 }
+      : { top: 0, bottom: Math.max(0, below + this.barHeight), least: 0 };
   }
 
   #leaveCloser(): void {

@@ -29,6 +29,7 @@ export function clickEvent(href: string, storeHosts: StoreHosts): string | null 
   if (url.host === storeHosts.appStore) return 'store_app_store';
   if (url.host === storeHosts.play) return 'store_google_play';
   if (path.endsWith('.dmg')) return 'download_dmg';
+  if (path.endsWith('.deb')) return 'download_deb';
   return null;
 }
 

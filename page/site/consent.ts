@@ -4,16 +4,19 @@ import { type Analytics, deleteAnalyticsCookies } from './analytics';
 export const CONSENT_KEY = 'nook.consent';
 export type Consent = 'granted' | 'denied';
 
+/** Where the choice is kept; either call may throw (storage blocked or full). */
+export type ConsentStorage = Pick<Storage, 'getItem' | 'setItem'>;
+
 export interface ConsentOptions {
   doc: Document;
-  storage: Storage;
+  storage: ConsentStorage;
   analytics: Analytics;
   /** The address of the privacy policy. */
   privacy: string;
   reload(): void;
 }
 
-function readConsent(storage: Storage): Consent | null {
+function readConsent(storage: ConsentStorage): Consent | null {
   try {
     const value = storage.getItem(CONSENT_KEY);
     return value === 'granted' || value === 'denied' ? value : null;

@@ -2,7 +2,7 @@
 // the analytics that consent allows.
 import { config } from '../config';
 import { clickEvent, createAnalytics } from './analytics';
-import { installConsent } from './consent';
+import { type ConsentStorage, installConsent } from './consent';
 import { installMenus } from './menus';
 import { markRecommended, recommendedPlatform } from './recommended';
 
@@ -17,9 +17,15 @@ markRecommended(document, recommendedPlatform(navigator.userAgent, navigator.max
 installMenus(document);
 
 const analytics = createAnalytics(window, config.analyticsId, location.host === productHost);
+// With site data blocked, merely reading `window.localStorage` throws (SecurityError): it is looked
+// up on every call, inside the consent's own guards, so the banner still works and stores nothing.
+const storage: ConsentStorage = {
+  getItem: (key) => window.localStorage.getItem(key),
+  setItem: (key, value) => window.localStorage.setItem(key, value),
+};
 const consent = installConsent({
   doc: document,
-  storage: localStorage,
+  storage,
   analytics,
   privacy: '/privacy/',
   reload: () => location.reload(),

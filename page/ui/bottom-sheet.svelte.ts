@@ -17,6 +17,13 @@ export function focusables(root: HTMLElement): HTMLElement[] {
   );
 }
 
+/**
+ * Whether the key is Tab. WebKitGTK names Shift+Tab (X's ISO_Left_Tab) `Unidentified`, with the
+ * physical key's code still `Tab`.
+ */
+export const isTab = (event: KeyboardEvent) =>
+  event.key === 'Tab' || (event.key === 'Unidentified' && event.code === 'Tab');
+
 export interface SheetOptions {
   onclose(): void;
   now?(): number;
@@ -113,7 +120,7 @@ export class SheetState {
       return;
     }
     const sheet = this.#sheet;
-    if (event.key !== 'Tab' || !sheet) return;
+    if (!isTab(event) || !sheet) return;
     const inside = focusables(sheet);
     const first = inside[0];
     const last = inside[inside.length - 1];

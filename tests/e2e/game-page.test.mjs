@@ -285,4 +285,25 @@ describe('game page', () => {
     assert.equal(await page.locator('canvas.screen').count(), 1);
     assert.deepEqual(errors(), []);
   });
+
+  it('has an icon and a favicon, and says without script that it needs script', async (t) => {
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    t.after(() => context.close());
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const icon = await page.locator('link[rel="icon"]').evaluate((link) => link.href);
+    for (const [address, type] of [
+      [icon, 'image/png'],
+      [new URL('/favicon.ico', server.url).href, 'image/x-icon'],
+    ]) {
+      const answer = await fetch(address);
+      assert.deepEqual([answer.status, answer.headers.get('content-type')], [200, type], address);
+    }
+    // The loading dots stop and the overlay says why nothing comes.
+    // (Playwright's text search leaves <noscript> out, so the note is found by its class.)
+    const note = page.locator('.boot noscript .boot-noscript');
+    assert.equal(await note.isVisible(), true);
+    assert.match(await note.innerText(), /^Mossmellow needs JavaScript to run\./);
+    assert.equal(await page.locator('.boot-dots').isVisible(), false);
+  });
 });

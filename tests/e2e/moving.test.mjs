@@ -3,6 +3,8 @@
 // walks there, a picture's look-closer view opens and a key leaves it, the wheel zooms, the
 // window glass opens the view through the window, a double click on the armchair walks there
 // and sits, and at the desk a double click on the papers starts writing, which a press stops.
+// Only the primary button moves the viewer, a press after a tap holds that tap's walk back, and
+// a drag that starts beside the tip card reaches the room.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { start } from '../../tools/serve.mjs';
@@ -86,6 +88,62 @@ const inWindowArea = () =>
   });
 
 describe('moving around the room', () => {
+  it('a drag that starts beside the tip card, over the room, turns the view', async () => {
+    await home();
+    const card = await page.locator('.tip-card').boundingBox({ timeout: 30_000 });
+    const canvas = await page.locator('canvas.screen').boundingBox();
+    // Left of the card, at its height: the band the card's holder spans across the room.
+    const x = Math.max(canvas.x + 10, card.x - 40);
+    assert.ok(x < card.x - 10, `room left of the card (${JSON.stringify(card)})`);
+    const y = card.y + card.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + 40, y, { steps: 4 });
+    await page.mouse.up();
+    const { yawTarget } = await state();
+    assert.ok(yawTarget < -1, `the drag turned the view (yaw target ${yawTarget})`);
+  });
+
+  it('right and middle buttons neither walk nor turn, and the room has no context menu', async () => {
+    await home();
+    const before = await seq();
+    await page.evaluate(() => {
+      window.menuPrevented = null;
+      window.addEventListener('contextmenu', (e) => (window.menuPrevented = e.defaultPrevented));
+    });
+    const { eye } = await state();
+    await page.mouse.click(400, 480, { button: 'right' });
+    await page.mouse.click(400, 480, { button: 'middle' });
+    await page.mouse.move(400, 300);
+    await page.mouse.down({ button: 'right' });
+    await page.mouse.move(460, 300, { steps: 4 });
+    await page.mouse.up({ button: 'right' });
+    await page.waitForTimeout(1000);
+    const after = await state();
+    assert.deepEqual(after.eye, eye, 'no walk');
+    assert.equal(after.yawTarget, 0, 'no turn');
+    const moves = (await page.evaluate((n) => nook.since(n), before))
+      .map(({ signal }) => signal.kind)
+      .filter((kind) => ['arrived', 'blocked', 'click'].includes(kind));
+    assert.deepEqual(moves, []);
+    assert.equal(await page.evaluate(() => window.menuPrevented), true);
+  });
+
+  it('a press soon after a tap holds its walk back, and a drag from it never walks', async () => {
+    await home();
+    const { eye } = await state();
+    await page.mouse.click(400, 480);
+    await page.waitForTimeout(150);
+    await page.mouse.down();
+    // Well past the tap's 320 ms: its walk would have started under the held button.
+    await page.waitForTimeout(700);
+    assert.deepEqual((await state()).eye, eye, 'no walk while the button is held');
+    await page.mouse.move(440, 480, { steps: 4 });
+    await page.mouse.up();
+    await page.waitForTimeout(1000);
+    assert.deepEqual((await state()).eye, eye, 'no walk after the drag');
+  });
+
   it('a mouse drag turns the view one way and a touch drag the other', async () => {
     await home();
     await page.mouse.move(400, 300);
@@ -120,6 +178,38 @@ describe('moving around the room', () => {
     await next('arrived', {}, before);
     const after = (await state()).eye;
     assert.ok(after[1] > eye[1] + 5, `walked forward from ${eye} to ${after}`);
+  });
+
+  it('automation refuses numbers that are not finite and an eye outside the walls', async () => {
+    await home();
+    const answers = await page.evaluate(() =>
+      [
+        () => nook.setEye([NaN, 0]),
+        () => nook.setEye(['a', 'b']),
+        () => nook.look(NaN, 0),
+        () => nook.look(Infinity, Infinity),
+        () => nook.walkTo([NaN, NaN]),
+        () => nook.setEye([200, 10]),
+      ].map((call) => {
+        try {
+          call();
+          return 'accepted';
+        } catch (error) {
+          return error.message;
+        }
+      }),
+    );
+    assert.deepEqual(answers, [
+      'setEye needs two finite numbers',
+      'setEye needs two finite numbers',
+      'look needs a finite yaw and pitch',
+      'look needs a finite yaw and pitch',
+      'walkTo needs two finite numbers',
+      'setEye at (200, 10) is outside the walls',
+    ]);
+    const { eye, yaw, pitch } = await state();
+    assert.deepEqual(eye, [0, 10]);
+    assert.ok(Number.isFinite(yaw) && Number.isFinite(pitch), `${yaw}, ${pitch}`);
   });
 
   it('a double click on a picture looks closer, a key comes back, and the wheel zooms', async () => {

@@ -2,12 +2,13 @@
 // download menus, cookie consent and analytics (never on a loopback host; on the product host only
 // after consent), every link resolving, and the search-engine files.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import sharp from 'sharp';
 import { start } from '../../tools/serve.mjs';
-import { built, launchBrowser, repoPath } from './harness.mjs';
+import { built, launchBrowser, launchProfile, repoPath } from './harness.mjs';
 
 const config = JSON.parse(await readFile(repoPath('config/product.json'), 'utf8'));
 const PAGES = ['/', '/support/', '/privacy/', '/legal/'];
@@ -118,14 +119,13 @@ describe('website pages', () => {
       const buttons = await platforms
         .locator(':scope > *')
         .evaluateAll((all) => all.map((e) => e.dataset.platform ?? e.textContent.trim()));
-      assert.deepEqual(buttons, ['Play in your browser', 'windows', 'mac', 'ios', 'android']);
+      assert.deepEqual(buttons, ['Play in your browser', 'windows', 'mac', 'linux', 'ios', 'android']);
       const links = await platforms.locator('a').evaluateAll((all) => all.map((a) => a.href));
       assert.deepEqual(links, [
         `${server.origin}/game/`,
         config.storePages.microsoft,
-        config.downloads.windows,
         config.storePages.macAppStore,
-        config.downloads.mac,
+        config.downloads.debian,
         config.storePages.appStore,
         config.storePages.play,
       ]);
@@ -271,6 +271,92 @@ describe('website pages', () => {
     await settlesTo([]);
   });
 
+  it("keeps every open download menu inside a phone's screen and never pans the page", async () => {
+    for (const width of [320, 360, 390, 414]) {
+      const context = await browser.newContext({
+        viewport: { width, height: 740 },
+        isMobile: true,
+        hasTouch: true,
+        deviceScaleFactor: 2,
+      });
+      const page = await context.newPage();
+      await page.goto(`${server.origin}/`);
+      // The page's width and pan, and where the open menu's list lies, in CSS pixels.
+      const layout = () =>
+        page.evaluate(() => {
+          const list = document.querySelector('details.menu[open] ul')?.getBoundingClientRect();
+          return {
+            pageWidth: document.documentElement.scrollWidth,
+            scrollX,
+            panned: visualViewport.pageLeft,
+            scale: visualViewport.scale,
+            list: list && { left: Math.floor(list.left), right: Math.ceil(list.right) },
+          };
+        });
+      for (const menu of await page.locator('details.menu').all()) {
+        const where = `${width} px, ${await menu.getAttribute('data-platform')} menu`;
+        await menu.locator('summary').tap();
+        await page.waitForFunction((m) => m.classList.contains('open'), await menu.elementHandle());
+        // A scroll it starts lands after the toggle's task.
+        await page.waitForTimeout(100);
+        const open = await layout();
+        assert.ok(
+          open.list && open.list.left >= 0 && open.list.right <= width,
+          `${where}: ${JSON.stringify(open)}`,
+        );
+        assert.deepEqual(
+          [open.pageWidth, open.scrollX, open.panned, open.scale],
+          [width, 0, 0, 1],
+          `${where}: ${JSON.stringify(open)}`,
+        );
+        await menu.locator('summary').tap();
+        await page.waitForFunction((m) => !m.open, await menu.elementHandle());
+      }
+      await context.close();
+    }
+  });
+
+  it('with site data blocked, the banner still shows and Cookie settings brings it back', async (t) => {
+    // Chromium's own setting that blocks site data: reading localStorage throws SecurityError.
+    const dir = await mkdtemp(join(tmpdir(), 'nook-site-blocked-'));
+    await mkdir(join(dir, 'Default'));
+    await writeFile(
+      join(dir, 'Default', 'Preferences'),
+      JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }),
+    );
+    const context = await launchProfile(dir);
+    t.after(async () => {
+      await context.close();
+      await rm(dir, { recursive: true, force: true });
+    });
+    const page = context.pages()[0] ?? (await context.newPage());
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await page.goto(`${server.origin}/`);
+    assert.equal(
+      await page.evaluate(() => {
+        try {
+          return typeof window.localStorage;
+        } catch (error) {
+          return error.name;
+        }
+      }),
+      'SecurityError',
+    );
+    const banner = page.getByRole('region', { name: 'Cookie consent' });
+    await banner.waitFor();
+    await banner.getByRole('button', { name: 'Accept' }).click();
+    assert.equal(await banner.count(), 0);
+    await page.locator('.consent-open').click();
+    await banner.waitFor();
+    // The menus are the same script's too.
+    await page.locator('.hero details[data-platform="mac"] summary').click();
+    await page.waitForFunction(() =>
+      document.querySelector('.hero details[data-platform="mac"]').classList.contains('open'),
+    );
+    assert.deepEqual(errors, []);
+  });
+
   it('asks for consent, keeps clear of the banner, and on loopback loads nothing', async (t) => {
     const { context, page, requests } = await open('/', { viewport: { width: 390, height: 844 } });
     t.after(() => context.close());
@@ -373,12 +459,12 @@ describe('website pages', () => {
     // A click on a download counts; the link itself goes nowhere here.
     await page.evaluate(() => {
       document.addEventListener('click', (e) => e.preventDefault());
-      document.querySelector('a[href$=".exe"]').click();
+      document.querySelector('a[href$=".deb"]').click();
       document.querySelector('a[href^="mailto:"]')?.click();
     });
     assert.deepEqual(
       (await layer()).filter(([kind]) => kind === 'event').map(([, name]) => name),
-      ['download_exe'],
+      ['download_deb'],
     );
 
     await page.evaluate(() => {

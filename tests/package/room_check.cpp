@@ -23,41 +23,15 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "x_class.hpp"
+
 namespace {
 
+using nook::test::findByClass;
+using nook::test::wmClass;
+using nook::test::WmClass;
 using Clock = std::chrono::steady_clock;
 constexpr unsigned long kBackground = 0x121214;
-
-struct WmClass {
-  std::string instance, name;
-};
-
-WmClass wmClass(Display* display, Window window) {
-  XClassHint hint{};
-  if (!XGetClassHint(display, window, &hint)) return {};
-  WmClass c{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
-  return c;
-}
-
-// With no window manager the shell's window is a child of the root; with one it may sit inside a
-// frame, so the search goes one level down.
-Window findByClass(Display* display, Window parent, const std::string& wanted, int depth) {
-  Window root, up, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
-    WmClass c = wmClass(display, children[i]);
-    if (c.instance == wanted || c.name == wanted) found = children[i];
-    else if (depth > 0) found = findByClass(display, children[i], wanted, depth - 1);
-  }
-  if (children) XFree(children);
-  return found;
-}
 
 struct Sample {
   int width = 0, height = 0;

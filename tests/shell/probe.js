@@ -1,5 +1,5 @@
 // Runs inside the shell's game page (nook-probe) and reports each check as one JSON line.
-// window.__PROBE_CONFIG__ holds: phase ("write", "read" or "crash"), channel (expected answer of
+// window.__PROBE_CONFIG__ holds: phase ("write", "read", "loop" or "crash"), channel (expected answer of
 // the channel command), value (what the write phase stores and the read phase expects), and for
 // the read phase quitStores, how many large stores it leaves saves queued in when it quits.
 (() => {
@@ -46,6 +46,49 @@
     const element = createElement.call(this, name, options);
     if (!audio && String(name).toLowerCase() === 'audio') audioMade((audio = element));
     return element;
+  };
+  // The loop run gives the page a short loop in place of the track, so that it wraps within
+  // seconds while run.sh records what the sound server hears: a cosine at 441 Hz, 100 frames a
+  // period and 2 s long, at its peak where it wraps, at half of full scale.
+  if (config.phase === 'loop') {
+    const rate = 44100;
+    const frames = 2 * rate;
+    const wav = new DataView(new ArrayBuffer(44 + frames * 4));
+    const text = (at, word) => [...word].forEach((letter, i) => wav.setUint8(at + i, letter.charCodeAt(0)));
+    text(0, 'RIFF');
+    wav.setUint32(4, 36 + frames * 4, true);
+    text(8, 'WAVEfmt ');
+    [[16, 16, 4], [20, 1, 2], [22, 2, 2], [24, rate, 4], [28, rate * 4, 4], [32, 4, 2], [34, 16, 2], [40, frames * 4, 4]]
+      .forEach(([at, value, size]) => (size === 4 ? wav.setUint32(at, value, true) : wav.setUint16(at, value, true)));
+    text(36, 'data');
+    for (let i = 0; i < frames; i += 1) {
+      const value = Math.round(0.5 * 32767 * Math.cos((2 * Math.PI * i) / 100));
+      wav.setInt16(44 + 4 * i, value, true);
+      wav.setInt16(46 + 4 * i, value, true);
+    }
+    const pageFetch = window.fetch;
+    window.fetch = (input, init) =>
+      /\/lofi-[\w-]+\.ogg$/.test(String(input))
+        ? Promise.resolve(new Response(wav.buffer.slice(0), { headers: { 'content-type': 'audio/wav' } }))
+        : pageFetch(input, init);
+  }
+  // The audio graphs the page makes: the music plays on the first one's clock.
+  const contexts = [];
+  const AudioContextBase = window.AudioContext;
+  if (AudioContextBase) {
+    window.AudioContext = class extends AudioContextBase {
+      constructor(...options) {
+        super(...options);
+        contexts.push(this);
+      }
+    };
+  }
+  // When the first of the decoded track's buffers was queued, on the audio clock.
+  let firstBuffer = null;
+  const startBuffer = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (when = 0, ...rest) {
+    firstBuffer ??= { at: Math.round(performance.now()), when };
+    return startBuffer.call(this, when, ...rest);
   };
   // What became of each call to play and pause on the music's element, so that a check that
   // finds it silent says whether playing was refused, never asked for, or asked for and stalled.
@@ -94,6 +137,16 @@
     ]) {
       const opened = await attempt('plugin:opener|open_url', { url });
       check(`opener refuses ${url}`, !opened.ok && opened.error === "url is not on the opener's allow-list", opened);
+    }
+    // Allowed, but nothing can open them: an address too long to hand on, and the store's link
+    // on a system without that store. The answer says so rather than success.
+    for (const [name, url] of [
+      ['a 200 000-character address', 'https://mossmellow.example/' + 'a'.repeat(200000)],
+      ['the store review link', 'macappstore://apps.apple.com/app/id0000000000?action=write-review'],
+    ]) {
+      const opened = await attempt('plugin:opener|open_url', { url });
+      check(`opener reports that ${name} did not open`,
+        !opened.ok && String(opened.error).startsWith('the url could not be opened: '), opened);
     }
     const unknown = await attempt('plugin:orrin-shell|launch_rockets', {});
     check('unknown command fails', !unknown.ok && unknown.error === 'unknown command plugin:orrin-shell|launch_rockets', unknown);
@@ -189,32 +242,35 @@
     check('navigation away is refused', location.href === 'nook://app/game/index.html', location.href);
   }
 
-  // The track comes through the shell's file table into memory, and a key press starts it.
-  // Each step is awaited as the element's events rather than polled for a while; an element that
-  // has failed for good ends the wait at once, and the check reports its error code (4: the media
-  // stack refused the source).
+  // The track comes through the shell's file table into memory and is decoded, and a press in
+  // the window starts it on the audio graph's clock. Then the clock must keep to the wall clock for several
+  // seconds: run.sh gives the web view a real sound server with a null sink and records what
+  // reaches it over the same seconds (the window between the two records posted here).
   async function music() {
-    post({ waiting: 'the music element' });
-    await audioElement;
-    // The page opens a refused in-memory track again a few times before it streams the track from
-    // its address, so only an error after that is final.
-    const failed = () => audio.error !== null && !audio.src.startsWith('blob:');
-    const state = () => ({ paused: audio.paused, time: audio.currentTime, error: audio.error?.code ?? null,
-      ready: audio.readyState, network: audio.networkState });
-    // The page sets the address once: the track in memory, or its address when fetching failed.
-    post({ waiting: 'the music track' });
-    await when(audio, ['loadstart', 'error'], () => audio.src !== '' || failed(), 45000);
-    check('the music track loads through the shell into memory', audio.src.startsWith('blob:'), audio.src);
     post({ waiting: 'the music to play' });
-    const playing = () => !audio.paused && audio.currentTime > 0.5;
-    // A refused start waits for the next key press, as it would for a person pressing again; on
-    // a busy machine the first press can come before the page has applied the settings' volume.
-    const press = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
-    press();
-    const presses = setInterval(() => audio.paused && press(), 5000);
-    await when(audio, ['timeupdate', 'error'], () => playing() || failed(), 45000);
-    clearInterval(presses);
-    check('the music plays after a key press', playing(), { ...state(), playback });
+    const clock = () => contexts[0];
+    // The clock runs from the gesture on; the track sounds once it is decoded and queued.
+    const running = () => clock()?.state === 'running' && firstBuffer !== null &&
+      clock().currentTime > firstBuffer.when + 0.5;
+    const state = () => ({ contexts: contexts.length, state: clock()?.state, time: clock()?.currentTime,
+      rate: clock()?.sampleRate, firstBuffer, element: audio && { paused: audio.paused, time: audio.currentTime,
+        error: audio.error?.code ?? null, src: audio.src.slice(0, 5) }, playback });
+    // The web view starts an audio graph only in a trusted gesture: run.sh drags across the
+    // window every 2 s, and a press that came before the settings' volume was applied is simply
+    // followed by the next.
+    await until(running, 45000);
+    check('the music plays after a press in the window', running(), state());
+    check('the music plays from the decoded track, not from an element', running() && audio === null, state());
+    if (!running()) return;
+    const seconds = 5;
+    const from = { wall: performance.now(), media: clock().currentTime };
+    post({ musicFrom: Date.now() });
+    await sleep(seconds * 1000);
+    post({ musicTo: Date.now() });
+    const wall = (performance.now() - from.wall) / 1000;
+    const media = clock().currentTime - from.media;
+    check(`the music's clock keeps to the wall clock over ${seconds} s`, Math.abs(media / wall - 1) < 0.05,
+      { wall, media, ...state() });
   }
 
   // Quitting with saves still queued: each of the stores quit-<i>.json holds about 1 MB and gets
@@ -244,6 +300,15 @@
 
   addEventListener('load', async () => {
     // The crash run only reports each page it is loaded into; run.sh ends its web processes.
+    // The loop run plays the stand-in loop for five wraps, then closes.
+    if (config.phase === 'loop') {
+      await until(() => firstBuffer !== null && contexts[0]?.state === 'running', 45000);
+      check('the stand-in loop plays', firstBuffer !== null && contexts[0]?.state === 'running');
+      await sleep(10000);
+      post({ done: true });
+      await invoke('plugin:window|close');
+      return;
+    }
     if (config.phase === 'crash') {
       post({ loaded: location.href, text: document.body ? document.body.innerText.slice(0, 200) : '' });
       return;

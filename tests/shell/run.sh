@@ -3,19 +3,28 @@
 # network namespace with no network at all, with a temporary XDG_DATA_HOME.
 #
 #  - nook-probe (the shell with a test script in its page) checks the page, the policy, the
-#    command channel, the store, the opener's refusals and orrin-shell; a second run checks the
+#    command channel, the store, the opener's refusals and orrin-shell, and, with real X drags
+#    as the gesture and a real sound server (PulseAudio with a null sink), that the music's clock
+#    keeps to the wall clock and its sound reaches the sink without a gap; a second run checks the
 #    stored value survived the restart and that the sandbox variable switches the channel, then
 #    quits with large saves queued: the window goes before they are written, and none is lost
-#  - a page whose web process keeps dying is reloaded, then replaced by the failure text
+#  - a page whose web process keeps dying is reloaded, then replaced by the failure text; kills
+#    from outside leave Mesa's shader cache on, a crash at start-up turns it off
 #  - nook itself: the window's first frame after it maps is #121214, never white
 #  - nook without a display, or without a data directory, fails with its start-up text and
 #    status 101
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake --build build/native --target nook nook-probe nook-window-grab nook-window-watch >/dev/null
+cmake --build build/native --target nook nook-probe nook-window-grab nook-window-watch nook-x-drag >/dev/null
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+pulse_pid= recorder_pid=
+stop_sound() {
+  [[ -n "$recorder_pid" ]] && kill "$recorder_pid" 2>/dev/null && wait "$recorder_pid" 2>/dev/null
+  [[ -n "$pulse_pid" ]] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
+  recorder_pid= pulse_pid=
+}
+trap 'stop_sound || true; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache NO_AT_BRIDGE=1
 export NOOK_WINDOW_GRAB=build/native/shell/nook-window-grab
 export NOOK_WINDOW_WATCH=build/native/shell/nook-window-watch
@@ -37,7 +46,8 @@ fi
 offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
 
 # Runs the probe and turns its JSON lines into test results. With PROBE_WATCH=<file> set, the
-# probe runs under watched.sh, which writes there when its window mapped and went.
+# probe runs under watched.sh, which writes there when its window mapped and went; with
+# PROBE_DRAGS=1 set, beside nook-x-drag, whose real pointer presses count as gestures.
 probe() {
   local name=$1
   shift
@@ -45,6 +55,7 @@ probe() {
   local status=0
   local wrap=()
   [[ -n "${PROBE_WATCH:-}" ]] && wrap=(bash tests/shell/watched.sh "$PROBE_WATCH")
+  [[ -n "${PROBE_DRAGS:-}" ]] && wrap=(bash tests/shell/with_drags.sh)
   offline_display timeout 120 "${wrap[@]}" build/native/shell/nook-probe tests/shell/probe.js "$@" >"$log" 2>&1 ||
     status=$?
   local checks
@@ -57,8 +68,48 @@ probe() {
   fi
 }
 
+# A real sound server for the web view: PulseAudio with a null sink at the track's rate, reached
+# only through its socket (no network, no D-Bus), and a recording of what reaches the sink.
+sound=$tmp/sound
+mkdir -p "$sound"
+HOME=$sound XDG_RUNTIME_DIR=$sound pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  -L "module-null-sink sink_name=nook rate=44100 channels=2" \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$sound/native" >"$sound/server.txt" 2>&1 &
+pulse_pid=$!
+export PULSE_SERVER=unix:$sound/native
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+parec -d nook.monitor --rate=44100 --channels=2 --format=s16le --raw --latency-msec=20 >"$sound/heard.raw" &
+recorder_pid=$!
+
+# The write run plays the music: real drags across the window are the gesture that starts it.
 value="kept across restarts $$"
-probe write phase=write channel=direct "value=$value"
+PROBE_DRAGS=1 probe write phase=write channel=direct "value=$value"
+kill "$recorder_pid" && wait "$recorder_pid" 2>/dev/null || true
+# The loop run plays a 2 s stand-in loop (a cosine at 441 Hz, half of full scale, at its peak
+# where it wraps) for five wraps: heard without a gap, and with no step larger than its own.
+parec -d nook.monitor --rate=44100 --channels=2 --format=s16le --raw --latency-msec=20 >"$sound/loop.raw" &
+recorder_pid=$!
+PROBE_DRAGS=1 probe loop phase=loop
+stop_sound
+unset PULSE_SERVER
+loop_heard=$(node tests/shell/heard.mjs "$sound/loop.raw")
+# Its own largest step at the default volume's gain of 0.25, with a margin for rounding.
+own_step=$(node -e 'console.log(0.5 * 0.25 * 2 * Math.sin(Math.PI / 100) * 1.05)')
+if jq -e --argjson own "$own_step" '.soundingSeconds >= 8 and .longestSilenceMs < 1 and .largestStep < $own' \
+  <<<"$loop_heard" >/dev/null; then
+  pass "the music loops without a gap or a click at the wrap"
+else
+  fail "the music loops without a gap or a click at the wrap ($loop_heard; own step $own_step)"
+fi
+
+# While the music played, the sink heard it without a gap: as long as the probe measured the
+# clock for, with no silence in it longer than a few frames and no quiet 100 ms.
+heard=$(node tests/shell/heard.mjs "$sound/heard.raw")
+if jq -e '.soundingSeconds >= 4 and .quietestRms > 0.002 and .longestSilenceMs < 10' <<<"$heard" >/dev/null; then
+  pass "the music reaches the sound server without a gap while it plays"
+else
+  fail "the music reaches the sound server without a gap while it plays ($heard; server: $(tail -2 "$sound/server.txt" | tr '\n' ' '))"
+fi
 
 store=$XDG_DATA_HOME/example.mossmellow.nook/game.json
 if jq -e --arg v "$value" '.["nook.probe"] == $v' "$store" >/dev/null 2>&1 &&
@@ -66,6 +117,23 @@ if jq -e --arg v "$value" '.["nook.probe"] == $v' "$store" >/dev/null 2>&1 &&
   pass "game.json holds the value with two-space indentation"
 else
   fail "game.json holds the value with two-space indentation ($(cat "$store" 2>&1))"
+fi
+
+# What the application creates is the user's alone (mode 0700, as the XDG base directory rules
+# ask), XDG_DATA_HOME itself included since it did not exist; WebKit's IndexedDB files lie inside.
+# The cache directory is there before the web view starts, so Mesa makes its own below it.
+modes=$(stat -c %a "$XDG_DATA_HOME" "$XDG_DATA_HOME/example.mossmellow.nook" "$XDG_CACHE_HOME/example.mossmellow.nook" \
+  "$XDG_CACHE_HOME/example.mossmellow.nook/mesa-shaders" 2>&1 | tr '\n' ' ')
+idb=$(find "$XDG_DATA_HOME/example.mossmellow.nook" -name 'IndexedDB.sqlite3' | head -1)
+if [[ "$modes" == "700 700 700 700 " && -n "$idb" ]]; then
+  pass "the data and cache directories are 0700, and the IndexedDB files lie inside"
+else
+  fail "the data and cache directories are 0700, and the IndexedDB files lie inside (modes: $modes; IndexedDB: ${idb:-none})"
+fi
+if ! grep -q "Failed to create .*mesa-shaders" "$tmp/probe-write.txt"; then
+  pass "on a fresh home Mesa finds the application's cache directory"
+else
+  fail "on a fresh home Mesa finds the application's cache directory ($(grep -m1 "Failed to create" "$tmp/probe-write.txt"))"
 fi
 
 quit_stores=10
@@ -107,8 +175,9 @@ else
 fi
 
 # The page's web process dies (killed from here): the page is loaded again, and once it has died
-# four times in a row the window shows the plain failure text instead of looping. The first
-# death turns Mesa's shader cache off for the web processes after it and for later starts.
+# four times in a row the window shows the plain failure text instead of looping. Kills from
+# outside say nothing about Mesa's shader cache, which stays on; a crash of the web process itself
+# during start-up turns it off for the web processes after it and for later starts.
 descendants() {
   local child
   for child in $(ps -o pid= --ppid "$1"); do
@@ -117,35 +186,58 @@ descendants() {
   done
 }
 named() { for p in $(descendants "$1"); do [[ "$(cat "/proc/$p/comm" 2>/dev/null)" == "$2" ]] && echo "$p"; done; }
-crash_log=$tmp/probe-crash.txt
-offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js phase=crash >"$crash_log" 2>&1 &
-runner=$!
-loads() { grep -c '^{"loaded"' "$crash_log" || true; }
-await_loads() { for _ in $(seq 600); do (($(loads) >= $1)) && return 0; sleep 0.05; done; return 1; }
-for n in 1 2 3 4; do
-  await_loads "$n" || break
-  for p in $(named "$runner" WebKitWebProces); do
-    ((n == 2)) && after_crash=$(tr '\0' '\n' <"/proc/$p/environ" | grep '^MESA_SHADER_CACHE' | tr '\n' ' ')
-    kill -KILL "$p"
+# crash_run <log> <signal> <deaths>: sends the signal to the page's web process at each of the
+# first <deaths> loads; after_crash is the shader cache's environment of the second web process.
+crash_run() {
+  local log=$1 signal=$2 deaths=$3 n p runner
+  offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js phase=crash >"$log" 2>&1 &
+  runner=$!
+  loads() { grep -c '^{"loaded"' "$log" || true; }
+  await_loads() { for _ in $(seq 600); do (($(loads) >= $1)) && return 0; sleep 0.05; done; return 1; }
+  after_crash=""
+  for ((n = 1; n <= deaths; n++)); do
+    await_loads "$n" || break
+    for p in $(named "$runner" WebKitWebProces); do
+      ((n == 2)) && after_crash=$(tr '\0' '\n' <"/proc/$p/environ" | grep '^MESA_SHADER_CACHE' | tr '\n' ' ')
+      kill "-$signal" "$p"
+    done
   done
-done
-await_loads 5 || true
+  await_loads $((deaths + 1)) || true
+  if ((deaths < 2)); then
+    for p in $(named "$runner" WebKitWebProces); do
+      after_crash=$(tr '\0' '\n' <"/proc/$p/environ" | grep '^MESA_SHADER_CACHE' | tr '\n' ' ')
+    done
+  fi
+  for p in $(named "$runner" nook-probe); do kill "$p"; done
+  wait "$runner" 2>/dev/null || true
+}
+
+crash_log=$tmp/probe-crash.txt
+crash_run "$crash_log" KILL 4
+loads=$(grep -c '^{"loaded"' "$crash_log" || true)
 pages=$(grep '^{"loaded"' "$crash_log" | jq -r '.text' | cut -c1-40 | tr '\n' '|')
-for p in $(named "$runner" nook-probe); do kill "$p"; done
-wait "$runner" 2>/dev/null || true
-if (($(loads) == 5)) && [[ "$(grep '^{"loaded"' "$crash_log" | tail -1 | jq -r .text)" == "Mossmellow stopped working. Please quit it and start it again." ]] &&
+if ((loads == 5)) && [[ "$(grep '^{"loaded"' "$crash_log" | tail -1 | jq -r .text)" == "Mossmellow stopped working. Please quit it and start it again." ]] &&
   (($(grep -c '^{"loaded":"nook://app/game/index.html"' "$crash_log") == 5)); then
   pass "a page whose web process dies is loaded again three times, then the window says it stopped working"
 else
   fail "a page whose web process dies is loaded again, then the failure text shows (pages: $pages; $(grep -v '^{' "$crash_log" | tail -3 | tr '\n' ' '))"
 fi
+if [[ "${after_crash:-}" == *"MESA_SHADER_CACHE_DIR="* && "${after_crash:-}" != *"DISABLE"* && ! -e "$cache/mesa-shaders-off" ]] &&
+  (($(grep -c "web process ended (killed or exited)" "$crash_log") == 4)); then
+  pass "web processes killed from outside, even at start-up, leave Mesa's shader cache on"
+else
+  fail "web processes killed from outside leave Mesa's shader cache on (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1); $(grep "web process ended" "$crash_log" | sort | uniq -c | tr '\n' ' '))"
+fi
 
+abort_log=$tmp/probe-abort.txt
+ulimit -c 0  # the aborted web process leaves no core file behind
+crash_run "$abort_log" ABRT 1
 version=$(jq -r .version config/product.json)
 if [[ "${after_crash:-}" == *"MESA_SHADER_CACHE_DISABLE=true"* && "$(cat "$cache/mesa-shaders-off" 2>/dev/null)" == "$version" ]] &&
-  grep -q "shader disk cache is off from now on for this version" "$crash_log"; then
-  pass "after a crash the web process starts without Mesa's shader cache, and later starts of this version too"
+  grep -q "web process ended (crashed)" "$abort_log" && grep -q "shader disk cache is off from now on for this version" "$abort_log"; then
+  pass "after the web process crashes at start-up it starts again without Mesa's shader cache, and later starts of this version too"
 else
-  fail "after a crash Mesa's shader cache is off (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1))"
+  fail "after a crash at start-up Mesa's shader cache is off (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1); $(grep "web process ended" "$abort_log" | tr '\n' ' '))"
 fi
 
 result=$(offline_display bash tests/shell/first_frame.sh "$tmp")

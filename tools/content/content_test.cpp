@@ -190,10 +190,11 @@ TEST(Room, FixedRecordsHoldExactly) {
   ASSERT_TRUE(chair->write);
   EXPECT_EQ(chair->write->target, "papers");
   EXPECT_EQ(chair->write->at, (Vec2{-16, 86}));
-  EXPECT_EQ(chair->write->pitch, -8);
+  EXPECT_EQ(chair->write->pitch, -38);
+  EXPECT_EQ(chair->also, (std::vector<std::string>{"desk"}));
   EXPECT_EQ(bed->approach, (Vec2{18, 68}));
   EXPECT_EQ(bed->seat, (Vec2{45.5, 90}));
-  EXPECT_EQ(std::tuple(bed->yaw, bed->pitch, bed->height), std::tuple(180.0, 40.0, 15.0));
+  EXPECT_EQ(std::tuple(bed->yaw, bed->pitch, bed->height), std::tuple(180.0, 6.0, 15.0));
   EXPECT_EQ(bed->also, (std::vector<std::string>{"bedding", "pillow"}));
 
   ASSERT_EQ(r.switches.size(), 1u);
@@ -417,6 +418,42 @@ TEST(Walking, TheWritingSpotIsOnTheDeskAndThePapersArePaper) {
     if (object.id == "papers")
       for (const auto& part : object.parts) quads += std::holds_alternative<QuadShape>(part.shape);
   EXPECT_GE(quads, 1);
+}
+
+// What each seat is for, in view from it: the desk leads to the chair (the sit tip names it), the
+// sheet being written lies whole in the picture, and from the bed the room faces the viewer, its
+// door near the middle and the ceiling a band at the top.
+TEST(Walking, SeatsShowWhatTheyAreSatOnFor) {
+  const auto* chairSeat = seatFor(room(), "desk");
+  ASSERT_TRUE(chairSeat);
+  EXPECT_EQ(chairSeat->first, "chair");
+
+  constexpr double kRadians = M_PI / 180;
+  const auto seated = [](const Seat& seat, double pitch) {
+    return Pose{seat.seat, seat.height, seat.yaw * kRadians, pitch * kRadians};
+  };
+  const Seat& chair = *room().seats.find("chair");
+  ASSERT_TRUE(chair.write);
+  // The sheet's corners where writing lays it: at the spot, 0.1 above the papers' top, turned
+  // by the sheet's own small angle (the writing prop is 4.4 by 6.2).
+  const double top = 21.55, turn = -0.06;
+  const Vec3 spot{chair.write->at[0], top - 0.1, chair.write->at[1]};
+  const Pose writing = seated(chair, chair.write->pitch);
+  for (const auto [u, v] : {std::pair{-2.2, -3.1}, {2.2, -3.1}, {-2.2, 3.1}, {2.2, 3.1}}) {
+    const Vec3 corner{spot[0] + u * std::cos(turn) - v * std::sin(turn), spot[1],
+                      spot[2] + u * std::sin(turn) + v * std::cos(turn)};
+    const Vec3 s = screenPoint(room(), writing, corner);
+    EXPECT_TRUE(std::fabs(s[0]) < 0.9 && std::fabs(s[1]) < 0.9)
+        << "the sheet's corner " << u << "," << v << " at " << s[0] << "," << s[1];
+  }
+
+  const Seat& bed = *room().seats.find("bed");
+  const Pose lying = seated(bed, bed.pitch);
+  const Vec3 door = screenPoint(room(), lying, {19, 11.5, -59.3});
+  EXPECT_LT(std::fabs(door[1]), 0.4) << "the door's middle at " << door[1];
+  // Straight ahead, where the far wall meets the ceiling.
+  const Vec3 corner = screenPoint(room(), lying, {bed.seat[0], -52, -60});
+  EXPECT_GT(corner[1], 0.5) << "the ceiling reaches down to " << corner[1];
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,10 +45,12 @@ Json lights() {
 Json seats() {
   Json s = Json::object();
   s["armchair"] = {{"approach", {32, -4}}, {"seat", {50.5, 18}}, {"yaw", 110}, {"pitch", 0}, {"height", 15}};
+  // The desk leads to its chair, as the sit tip promises; writing looks down at the sheet, and the
+  // bed looks a little up, across the room to the door.
   s["chair"] = {{"approach", {-17, 64}}, {"seat", {-17, 76}}, {"yaw", 0},      {"pitch", -20},
-                {"height", 8},           {"write", {{"target", "papers"}, {"at", {-16, 86}}, {"pitch", -8}}}};
+                {"height", 8},           {"also", {"desk"}},  {"write", {{"target", "papers"}, {"at", {-16, 86}}, {"pitch", -38}}}};
   s["bed"] = {{"approach", {18, 68}}, {"seat", {45.5, 90}}, {"yaw", 180},
-              {"pitch", 40},          {"height", 15},       {"also", {"bedding", "pillow"}}};
+              {"pitch", 6},           {"height", 15},       {"also", {"bedding", "pillow"}}};
   return s;
 }
 

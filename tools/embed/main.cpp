@@ -4,7 +4,8 @@
 //
 //   nook-embed <web-dir> <out-dir>   writes <out-dir>/embedded_files.{bin,cpp}
 //
-// Outputs are replaced only when their bytes change, so an unchanged site relinks nothing.
+// The site's download/ folder is left out. Outputs are replaced only when their bytes change,
+// so an unchanged site relinks nothing.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -16,12 +17,15 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view kDownloads = "download/";
 
 struct Entry {
   std::string path;  // "/game/index.html"
@@ -105,6 +109,8 @@ int main(int argc, char** argv) {
     for (const auto& file : fs::recursive_directory_iterator(web)) {
       if (!file.is_regular_file()) continue;
       std::string relative = fs::relative(file.path(), web).generic_string();
+      // The site's downloads are the packages made from the executable; it does not carry them.
+      if (relative.starts_with(kDownloads)) continue;
       for (char c : relative) {
         if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') {
           throw std::runtime_error("file name not servable as a path: " + relative);

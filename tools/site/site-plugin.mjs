@@ -5,13 +5,20 @@ import { dirname, relative } from 'node:path';
 
 const PAGES = ['/', '/support/', '/privacy/', '/legal/'];
 
+/** The sources' date when the build names one (SOURCE_DATE_EPOCH, in seconds), so that a build
+ * of one commit says the same year whenever it runs; otherwise now. */
+function buildDate() {
+  const epoch = Number(process.env.SOURCE_DATE_EPOCH);
+  return Number.isFinite(epoch) && epoch > 0 ? new Date(epoch * 1000) : new Date();
+}
+
 /** The values a page may name as {{name}} or {{group.name}}. */
 function values(config, up) {
   return {
     ...config,
     origin: config.websiteOrigin,
     contact: config.contactAddress,
-    year: String(new Date().getUTCFullYear()),
+    year: String(buildDate().getUTCFullYear()),
     // From the page to the site's root, to assets/ (the pages' sources) and to the pictures.
     root: up === '' ? './' : up,
     up,
