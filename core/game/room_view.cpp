@@ -1,6 +1,7 @@
 #include "game/room_view.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
