@@ -51,7 +51,7 @@ done
 # (blinking while it stares, kneading, grooming), each from a seeded life.
 declare -A near=(
   [catbed]="--eye -40,52 --height 30 --pitch -35" [rug]="--eye -10,38 --height 32 --pitch -20"
-  [front]="--eye -2,30 --height 30 --pitch -20" [bed]="--eye 42,52 --height 10 --pitch -25"
+  [front]="--eye -2,40 --height 30 --pitch -20" [bed]="--eye 42,52 --height 10 --pitch -25"
   [desk]="--eye -8,66 --height 8 --pitch -20" [sill]="--eye -8,76 --height 2 --pitch -12")
 for place_activity in catbed:sleep catbed:wake catbed:knead rug:sunbathe rug:groomFlank rug:stretch rug:hunt \
   rug:sniff rug:lookAround front:sitStare front:yawn front:scratchEar front:washFace bed:loaf bed:peek \
