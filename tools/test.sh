@@ -12,4 +12,5 @@ npm run --silent test:unit
 npm run --silent test:e2e
 bash tests/shell/run.sh
 bash tests/shell/input.sh
+bash tests/shell/two_instances.sh
 bash tests/package/run.sh

@@ -4,16 +4,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "base/error.hpp"
 
 namespace nook {
 namespace {
 
-// A recursive-descent reader over the whole text. Recursion is bounded by kMaxJsonDepth.
+// A recursive-descent reader over the whole text. Recursion is bounded by kMaxJsonDepth: past it a
+// value is refused, or, for stored records, read without recursion and kept as its text.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
+  Reader(std::string_view text, bool keepDeep)
+      : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), keepDeep_(keepDeep) {}
 
   Json document() {
     if (end_ - at_ >= 3 && std::string_view(at_, 3) == "\xEF\xBB\xBF") at_ += 3;
@@ -60,6 +63,7 @@ class Reader {
 
   Json value(int depth) {
     if (at_ == end_) fail("expected a value, found the end of the text");
+    if (keepDeep_ && depth >= kMaxJsonDepth && (*at_ == '{' || *at_ == '[')) return deepValue();
     switch (*at_) {
       case '{': return object(depth);
       case '[': return array(depth);
@@ -114,6 +118,70 @@ class Reader {
       if (!take(',')) fail("expected ',' or ']' in an array");
       skipSpace();
     }
+  }
+
+  void key() {
+    if (at_ == end_ || *at_ != '"') fail("expected a key in quotes");
+    string();
+    skipSpace();
+    if (!take(':')) fail("expected ':' after a key");
+    skipSpace();
+  }
+
+  // A container at the depth limit, checked as strictly as any other value but with its open
+  // brackets on a list instead of the stack, and kept as its compact text.
+  Json deepValue() {
+    const char* start = at_;
+    std::string closers;
+    while (true) {
+      if (*at_ == '{' || *at_ == '[') {
+        const bool isObject = *at_ == '{';
+        closers += isObject ? '}' : ']';
+        ++at_;
+        skipSpace();
+        if (!take(closers.back())) {
+          if (isObject) key();
+          if (at_ == end_) fail("expected a value, found the end of the text");
+          continue;
+        }
+        closers.pop_back();
+      } else {
+        value(0);  // a scalar: no recursion
+      }
+      // After a value: close what ends here, then a comma leads to the next value.
+      while (true) {
+        if (closers.empty()) return Json::binary(compact(start, at_));
+        skipSpace();
+        if (take(closers.back())) {
+          closers.pop_back();
+          continue;
+        }
+        if (!take(',')) fail(closers.back() == '}' ? "expected ',' or '}' in an object" : "expected ',' or ']' in an array");
+        skipSpace();
+        if (closers.back() == '}') key();
+        if (at_ == end_) fail("expected a value, found the end of the text");
+        break;
+      }
+    }
+  }
+
+  // Checked JSON text without the white space between its tokens.
+  static std::vector<std::uint8_t> compact(const char* from, const char* to) {
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(to - from));
+    bool inText = false;
+    for (const char* p = from; p < to; ++p) {
+      const char c = *p;
+      if (inText) {
+        out.push_back(static_cast<std::uint8_t>(c));
+        if (c == '\\') out.push_back(static_cast<std::uint8_t>(*++p));
+        else if (c == '"') inText = false;
+      } else if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+        out.push_back(static_cast<std::uint8_t>(c));
+        inText = c == '"';
+      }
+    }
+    return out;
   }
 
   static void appendUtf8(std::string& out, std::uint32_t c) {
@@ -310,11 +378,14 @@ class Reader {
   const char* begin_;
   const char* at_;
   const char* end_;
+  bool keepDeep_;
 };
 
 }  // namespace
 
-Json parseJson(std::string_view text) { return Reader(text).document(); }
+Json parseJson(std::string_view text) { return Reader(text, false).document(); }
+
+Json parseStoredJson(std::string_view text) { return Reader(text, true).document(); }
 
 Json parseJson(std::span<const std::uint8_t> bytes) {
   return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -28,7 +28,15 @@ inline constexpr int kMaxJsonDepth = 128;
 Json parseJson(std::string_view text);
 Json parseJson(std::span<const std::uint8_t> bytes);
 
-// Compact JSON text, as the page's JSON.stringify writes it for the same value: a lone
+// The same for a stored record (the saved game, the settings), which is the player's and must
+// not be lost for one odd field: a value nested kMaxJsonDepth deep or more is checked without
+// recursion and kept as its compact JSON text, in a binary value that jsonText writes back as
+// that text. To the record's rules it is a value of no known type, so a known field holding it
+// fails its check alone, and nothing that walks the record recurses past the limit.
+Json parseStoredJson(std::string_view text);
+
+// Compact JSON text, as the page's JSON.stringify writes it for the same value (a deep value
+// kept by parseStoredJson as its text is written as that text): a lone
 // surrogate is written as its \u escape, infinity as null (as JSON has no such number), and
 // bytes that are not UTF-8 as U+FFFD.
 std::string jsonText(const Json& value);

@@ -20,6 +20,11 @@ class Writer {
       case Json::value_t::object: return object(v, level);
       case Json::value_t::array: return array(v, level);
       case Json::value_t::string: return string(v.get_ref<const std::string&>());
+      case Json::value_t::binary: {  // the checked text of a deep stored value
+        const auto& text = v.get_binary();
+        out_.append(text.begin(), text.end());
+        return;
+      }
       default: scalars_.dump(v, false, false, 0);
     }
   }

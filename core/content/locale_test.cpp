@@ -60,7 +60,7 @@ TEST(Locale, FindMessageGivesTextsOnly) {
 TEST(Locale, ShippedEnglishHoldsEveryMessage) {
   const auto r = check(localeSchema(), parseJson(shippedText("locales/en-us.json")));
   ASSERT_TRUE(r.ok()) << schema::issuesText(r.issues);
-  EXPECT_EQ(messageCount(*r.value), 171u);
+  EXPECT_EQ(messageCount(*r.value), 172u);
   const std::vector<std::pair<const char*, const char*>> samples = {
       {"turn.slowest", "\u22122\u00d7"},
       {"turn.fast", "+1.5\u00d7"},
@@ -68,6 +68,7 @@ TEST(Locale, ShippedEnglishHoldsEveryMessage) {
       {"now.temperature", "{value}\u00b0"},
       {"season.late-autumn", "Late autumn"},
       {"cat.staring.window", "Watching the street"},
+      {"shell.stopped", "Mossmellow stopped working. Please quit it and start it again."},
       {"tips.sit.mouse", "Double click the armchair, bed or desk to sit, or a picture to look closer."},
       {"settings.shareText", "Mossmellow: a calm little pixel room with a cat, three lamps and the rain. {url}"}};
   for (const auto& [key, text] : samples) {

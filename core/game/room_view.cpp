@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "base/error.hpp"
+#include "content/number_text.hpp"
 #include "world/sky.hpp"
 
 namespace nook {
@@ -265,7 +268,31 @@ void RoomView::setSwitch(const std::string& id, bool on) {
   drawSoon();
 }
 
+namespace {
+
+// Commands reach here from automation and tools with anything in them; the camera must never
+// hold a number that is not finite, since nothing brings it back but a reset.
+void requireFinite(std::initializer_list<double> values, const char* message) {
+  for (double v : values)
+    if (!std::isfinite(v)) throw Error(message);
+}
+
+std::string pointText(const Vec2& p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%g, %g)", p[0], p[1]);
+  return text;
+}
+
+}  // namespace
+
 void RoomView::setEye(const Vec2& eye) {
+  requireFinite({eye[0], eye[1]}, "setEye needs two finite numbers");
+  // Placed only where the viewer could walk to: from anywhere else a walk cannot get back.
+  if (const auto& area = movement_.area()) {
+    if (const std::string* by = area->probe(eye)) {
+      throw Error("setEye at " + pointText(eye) + (*by == kWall ? " is outside the walls" : " is inside " + *by));
+    }
+  }
   movement_.stop();
   camera_.eye = eye;
   drawSoon();
@@ -277,11 +304,15 @@ void RoomView::setPose(const Pose& pose) {
 }
 
 void RoomView::look(double yaw, double pitch) {
+  requireFinite({yaw, pitch}, "look needs a finite yaw and pitch");
   movement_.cancelWalk();
   camera_.look(yaw, pitch);
 }
 
-void RoomView::walkTo(const Vec2& point) { movement_.walkTo(point, false); }
+void RoomView::walkTo(const Vec2& point) {
+  requireFinite({point[0], point[1]}, "walkTo needs two finite numbers");
+  movement_.walkTo(point, false);
+}
 
 void RoomView::walkHome() {
   dropZoom();
@@ -437,10 +468,7 @@ Json RoomView::advanceUntil(const std::string& kind, const Json& fields, double 
   catAwait_.reset();
   drawSoon();
   if (!catMatched_) {
-    // As a stream prints it, without pulling the streams and their locales into the page's core.
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    throw Error("no " + kind + " " + fields.dump() + " within " + text + "s of cat time");
+    throw Error("no " + kind + " " + fields.dump() + " within " + numberText(seconds) + "s of cat time");
   }
   return *std::exchange(catMatched_, std::nullopt);
 }

@@ -70,12 +70,13 @@ class RoomView {
   const Environment& env() const { return env_; }
   void setLight(const std::string& id, bool on);
   void setSwitch(const std::string& id, bool on);
+  // Fails for numbers that are not finite, and for a place the viewer could not walk to.
   void setEye(const Vec2& eye);
   // Puts the camera at a pose at once, targets included (tools, tests, the look commands).
   void setPose(const Pose& pose);
   // The camera's own pose (not the look-closer view's blend).
   Pose pose() const { return camera_.pose(); }
-  // Radians; cancels walking.
+  // Radians; cancels walking. Fails for numbers that are not finite.
   void look(double yaw, double pitch);
   void focus(const std::string& id);
   void unfocus();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -213,6 +215,42 @@ TEST_F(Frames, MissingRoomAndBadCommands) {
   }
   EXPECT_THROW(view.setTimeScale(-1), Error);
   EXPECT_THROW(view.advance(std::nan("")), Error);
+
+  // The camera never takes a number that is not finite, nor an eye where no walk could reach.
+  view.setEye({0, 10});
+  const double nan = std::nan(""), inf = INFINITY;
+  // The middle of a piece of furniture that stands away from the walls.
+  const WalkArea& area = *view.movement().area();
+  Vec2 inside{};
+  std::string furniture;
+  for (const Footprint& f : area.footprints()) {
+    inside = {(f.x0 + f.x1) / 2, (f.z0 + f.z1) / 2};
+    if (const std::string* by = area.probe(inside); by && *by != kWall) {
+      furniture = *by;
+      break;
+    }
+  }
+  ASSERT_FALSE(furniture.empty());
+  const std::pair<std::function<void()>, std::string> refused[] = {
+      {[&] { view.setEye({nan, 0}); }, "setEye needs two finite numbers"},
+      {[&] { view.setEye({0, inf}); }, "setEye needs two finite numbers"},
+      {[&] { view.setEye({200, 10}); }, "setEye at (200, 10) is outside the walls"},
+      {[&] { view.setEye({0, 88}); }, "setEye at (0, 88) is outside the walls"},
+      {[&] { view.setEye(inside); }, " is inside " + furniture},
+      {[&] { view.look(nan, 0); }, "look needs a finite yaw and pitch"},
+      {[&] { view.look(inf, inf); }, "look needs a finite yaw and pitch"},
+      {[&] { view.walkTo({nan, nan}); }, "walkTo needs two finite numbers"},
+  };
+  for (const auto& [command, message] : refused) {
+    try {
+      command();
+      ADD_FAILURE() << "accepted: " << message;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(view.eye(), (Vec2{0, 10})) << "a refused place leaves the eye where it was";
+  EXPECT_TRUE(std::isfinite(view.pose().yaw) && std::isfinite(view.pose().pitch));
   EXPECT_FALSE(view.resize(0, 300));
   EXPECT_NEAR(view.focal(), 100, 1e-9);
 }

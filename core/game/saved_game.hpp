@@ -18,4 +18,12 @@ Json newSavedGame(const std::string& startRoom);
 Json readSavedGame(std::optional<std::string_view> stored, const std::string& startRoom,
                    const std::vector<std::string>& roomIds);
 
+// What a window writes when its record went from `before` to `after` while another window may
+// have stored since: the stored record, when it is one that reading accepts, with this window's
+// changes over it: each field it changed (the room when it moved), the flags and items it
+// added (at the end, once each) and without those it removed. Another window's changes survive.
+// With nothing usable stored, `after` is written as it is.
+Json mergeSavedGame(const Json& before, const Json& after, std::optional<std::string_view> stored,
+                    const std::vector<std::string>& roomIds);
+
 }  // namespace nook

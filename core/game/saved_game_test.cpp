@@ -38,5 +38,41 @@ TEST(SavedGame, UnknownFieldsAndTheirOrderAreKept) {
   EXPECT_EQ(readSavedGame(std::string_view(text), "nook", kRooms).dump(), Json::parse(text).dump());
 }
 
+// Two windows: a write carries the window's own changes over what the other stored since.
+TEST(SavedGame, AWindowsWriteKeepsWhatAnotherWindowStoredSince) {
+  const char* opened = R"({"version":1,"room":"nook","flags":["met"],"items":["coin"],"extra":1})";
+  struct Case {
+    const char* after;   // this window's record after its scripts ran
+    const char* stored;  // what the other window stored since
+    const char* written;
+  };
+  const Case cases[] = {
+      // a double click that changed nothing does not take back the other's item
+      {opened, R"({"version":1,"room":"nook","flags":["met"],"items":["coin","key"],"extra":1})",
+       R"({"version":1,"room":"nook","flags":["met"],"items":["coin","key"],"extra":1})"},
+      // both set a flag; this one took the coin the other still had, beside its new one
+      {R"({"version":1,"room":"nook","flags":["met","b"],"items":[],"extra":1})",
+       R"({"version":1,"room":"nook","flags":["met","a"],"items":["coin","key"],"extra":1,"newer":true})",
+       R"({"version":1,"room":"nook","flags":["met","a","b"],"items":["key"],"extra":1,"newer":true})"},
+      // the room goes with whichever window moved
+      {opened, R"({"version":1,"room":"attic","flags":["met"],"items":["coin"],"extra":1})",
+       R"({"version":1,"room":"attic","flags":["met"],"items":["coin"],"extra":1})"},
+      {R"({"version":1,"room":"attic","flags":["met"],"items":["coin"],"extra":1})",
+       R"({"version":1,"room":"nook","flags":["met","a"],"items":["coin"],"extra":2})",
+       R"({"version":1,"room":"attic","flags":["met","a"],"items":["coin"],"extra":2})"},
+      // nothing usable stored: the window's record as it is
+      {R"({"version":1,"room":"nook","flags":["met","b"],"items":["coin"],"extra":1})",
+       R"({"version":2,"room":"nook","flags":[],"items":[]})",
+       R"({"version":1,"room":"nook","flags":["met","b"],"items":["coin"],"extra":1})"},
+  };
+  for (const auto& [after, stored, written] : cases) {
+    EXPECT_EQ(jsonText(mergeSavedGame(Json::parse(opened), Json::parse(after), std::string_view(stored), kRooms)),
+              written)
+        << after << " over " << stored;
+  }
+  EXPECT_EQ(jsonText(mergeSavedGame(Json::parse(opened), Json::parse(opened), std::nullopt, kRooms)),
+            Json::parse(opened).dump());
+}
+
 }  // namespace
 }  // namespace nook

@@ -77,15 +77,37 @@ Settings defaultSettings(const SettingsContext& context) {
   return s;
 }
 
-Settings readSettings(std::optional<std::string_view> stored, const SettingsContext& context) {
-  Json record = Json::object();
-  if (stored) {
-    try {
-      record = parseJson(*stored);
-    } catch (const Error&) {
-      record = Json::object();
+namespace {
+
+// The stored text as a record; none when absent, unparsable or not an object (arrays count).
+std::optional<Json> storedRecord(std::optional<std::string_view> stored) {
+  if (!stored) return std::nullopt;
+  try {
+    Json record = parseStoredJson(*stored);
+    if (record.is_object() || record.is_array()) return record;
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
+// Each lamp or switch `after` changed from `before`, put into `target`.
+void mergeFlags(RoomFlags& target, const RoomFlags& before, const RoomFlags& after) {
+  for (const auto& [room, values] : after) {
+    const auto* was = before.find(room);
+    auto* into = target.find(room);
+    if (!into) continue;
+    for (const auto& [id, on] : values) {
+      const bool* old = was ? was->find(id) : nullptr;
+      bool* slot = into->find(id);
+      if (slot && (!old || *old != on)) *slot = on;
     }
   }
+}
+
+}  // namespace
+
+Settings readSettings(std::optional<std::string_view> stored, const SettingsContext& context) {
+  Json record = storedRecord(stored).value_or(Json::object());
   Settings s = defaultSettings(context);
   s.lights = merge(context.rooms, &RoomToggles::lights, member(record, "lights"));
   s.switches = merge(context.rooms, &RoomToggles::switches, member(record, "switches"));
@@ -113,6 +135,29 @@ Settings readSettings(std::optional<std::string_view> stored, const SettingsCont
   // A custom choice without its record falls back to the world's own weather.
   if (s.weather == "custom" && !s.custom) s.weather = defaultWeather(context);
   return s;
+}
+
+Settings mergeSettings(const Settings& before, const Settings& after, std::optional<std::string_view> stored,
+                       const SettingsContext& context) {
+  if (!storedRecord(stored)) return after;
+  Settings out = readSettings(stored, context);
+  mergeFlags(out.lights, before.lights, after.lights);
+  mergeFlags(out.switches, before.switches, after.switches);
+  auto take = [&](auto Settings::*key) {
+    if (!(after.*key == before.*key)) out.*key = after.*key;
+  };
+  take(&Settings::time);
+  take(&Settings::season);
+  take(&Settings::weather);
+  take(&Settings::custom);
+  take(&Settings::music);
+  take(&Settings::fov);
+  take(&Settings::turn);
+  take(&Settings::smooth);
+  take(&Settings::centred);
+  // The weather and its custom record go together: a custom choice needs its record.
+  if (out.weather == "custom" && !out.custom) out.weather = defaultWeather(context);
+  return out;
 }
 
 Settings forceLockedSwitches(Settings settings, const SettingsContext& context) {

@@ -55,6 +55,12 @@ inline constexpr const char* kSettingsKey = "nook.settings";
 Settings defaultSettings(const SettingsContext& context);
 // The stored text (none when absent or unreadable) checked key by key against the bundle.
 Settings readSettings(std::optional<std::string_view> stored, const SettingsContext& context);
+// What a window writes when its record went from `before` to `after` while another window may
+// have stored since: the stored record as read, with each key this window changed (each lamp
+// and switch on its own) over it, so another window's changes survive. With no stored record, or
+// one that is not a JSON object, `after` is written as it is.
+Settings mergeSettings(const Settings& before, const Settings& after, std::optional<std::string_view> stored,
+                       const SettingsContext& context);
 // Every locked switch takes its room file's value.
 Settings forceLockedSwitches(Settings settings, const SettingsContext& context);
 // The record as stored: every key, in the order lights, switches, time, season, weather, custom,

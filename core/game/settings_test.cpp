@@ -113,5 +113,29 @@ TEST(Settings, LockedSwitchesAreForcedToTheirFileValue) {
   EXPECT_FALSE(*forced.switches.find("nook")->find("window"));  // not locked: as stored
 }
 
+// Two windows: each write carries what that window changed over what the other stored since.
+TEST(Settings, AWindowsWriteKeepsWhatAnotherWindowStoredSince) {
+  const SettingsContext c = fixture();
+  const Settings opened = defaultSettings(c);  // both windows started from this
+  Settings a = opened;
+  *a.lights.find("nook")->find("desk") = false;
+  a.time = "night";
+  const std::string storedByA = stored(mergeSettings(opened, a, stored(opened), c));
+  EXPECT_EQ(storedByA, stored(a)) << "with nothing new stored, the window's record is written as it is";
+
+  Settings b = opened;
+  *b.lights.find("nook")->find("pendant") = true;
+  b.music = 0.2;
+  const Settings merged = mergeSettings(opened, b, storedByA, c);
+  EXPECT_EQ(jsonText(settingsToJson(merged)["lights"]),
+            R"({"nook":{"desk":false,"pendant":true,"floor":true},"attic":{"bulb":false}})");
+  EXPECT_EQ(merged.time, "night");
+  EXPECT_EQ(merged.music, 0.2);
+
+  for (std::optional<std::string_view> nothing : {std::optional<std::string_view>(), std::optional<std::string_view>("{")}) {
+    EXPECT_EQ(stored(mergeSettings(opened, b, nothing, c)), stored(b));
+  }
+}
+
 }  // namespace
 }  // namespace nook

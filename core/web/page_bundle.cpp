@@ -49,10 +49,26 @@ std::string PageBundle::forceLockedSwitches(const std::string& settings) const {
       settingsToJson(nook::forceLockedSwitches(nook::readSettings(settings, *settingsContext_), *settingsContext_)));
 }
 
+std::string PageBundle::mergeSettings(const std::string& before, const std::string& after,
+                                      const emscripten::val& stored) const {
+  const SettingsContext& context = *settingsContext_;
+  return jsonText(settingsToJson(nook::mergeSettings(nook::readSettings(before, context),
+                                                     nook::readSettings(after, context), view(storedText(stored)),
+                                                     context)));
+}
+
 std::string PageBundle::newSavedGame() const { return jsonText(nook::newSavedGame(bundle_->game.startRoom)); }
 
 std::string PageBundle::readSavedGame(const emscripten::val& stored) const {
   return jsonText(nook::readSavedGame(view(storedText(stored)), bundle_->game.startRoom, roomIdsOf(*bundle_)));
+}
+
+std::string PageBundle::mergeSavedGame(const std::string& before, const std::string& after,
+                                       const emscripten::val& stored) const {
+  return guarded([&] {
+    return jsonText(nook::mergeSavedGame(parseStoredJson(before), parseStoredJson(after), view(storedText(stored)),
+                                         roomIdsOf(*bundle_)));
+  });
 }
 
 std::string PageBundle::runScripts(const std::string& room, const std::string& trigger,
@@ -61,7 +77,7 @@ std::string PageBundle::runScripts(const std::string& room, const std::string& t
     const RoomDescription* description = bundle_->rooms.find(room);
     if (!description) throw Error("room " + room + " is missing");
     const auto t = schema::validate(scriptTriggerSchema(), parseJson(trigger));
-    return jsonText(scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseJson(saved))));
+    return jsonText(scriptOutcomeToJson(evaluateScripts(description->scripts, t, parseStoredJson(saved))));
   });
 }
 

@@ -21,8 +21,12 @@ class PageBundle {
   std::string defaultSettings() const;
   std::string readSettings(const emscripten::val& stored) const;
   std::string forceLockedSwitches(const std::string& settings) const;
+  // A window's change (settings JSON texts before and after) over what is stored now.
+  std::string mergeSettings(const std::string& before, const std::string& after, const emscripten::val& stored) const;
   std::string newSavedGame() const;
   std::string readSavedGame(const emscripten::val& stored) const;
+  // A window's change (saved-game JSON texts before and after) over what is stored now.
+  std::string mergeSavedGame(const std::string& before, const std::string& after, const emscripten::val& stored) const;
   std::string runScripts(const std::string& room, const std::string& trigger, const std::string& saved) const;
 
   // What the game view asks of the bundle besides its rules, each as JSON text.

@@ -32,10 +32,21 @@ export interface Bundle {
   readSettings(stored: string | null): string;
   /** Settings JSON text → the record with every locked switch at its room file's value. */
   forceLockedSwitches(settings: string): string;
+  /**
+   * What a window writes when its settings went from `before` to `after` (JSON texts) while
+   * another window may have stored since: the stored record as read with each key this window
+   * changed (each lamp and switch alone) over it; `after` itself when nothing usable is stored.
+   */
+  mergeSettings(before: string, after: string, stored: string | null): string;
   /** A new saved game for the start room as JSON text. */
   newSavedGame(): string;
   /** Stored saved-game text (null when there is none) → the record to use, unknown fields kept. */
   readSavedGame(stored: string | null): string;
+  /**
+   * The same for the saved game: the stored record, when reading accepts it, with the fields this
+   * window changed and the flags and items it added or removed; else `after` itself.
+   */
+  mergeSavedGame(before: string, after: string, stored: string | null): string;
   /**
    * Runs a room's scripts for a trigger (JSON text of ScriptTrigger) against a saved game (JSON
    * text); the JSON text of ScriptRun. The given saved game is never changed.

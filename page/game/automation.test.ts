@@ -91,6 +91,34 @@ describe('automation', () => {
     expect(() => nook.setClock('not a date')).toThrow('not a date is not a date');
   });
 
+  it('refuses what is not a point, and hands the room view numbers only', () => {
+    const calls: unknown[][] = [];
+    const view = {
+      setEye: (eye: unknown) => void calls.push(['setEye', eye]),
+      walkTo: (point: unknown) => void calls.push(['walkTo', point]),
+      look: (yaw: unknown, pitch: unknown) => void calls.push(['look', yaw, pitch]),
+    } as unknown as RoomView;
+    const nook = createAutomation({ ...before(), view });
+    for (const [call, message] of [
+      [() => nook.setEye(5 as never), 'setEye needs a point [x, z], not 5'],
+      [() => nook.setEye([1] as never), 'setEye needs a point [x, z], not [1]'],
+      [() => nook.walkTo(null as never), 'walkTo needs a point [x, z], not null'],
+      [() => nook.walkTo(undefined as never), 'walkTo needs a point [x, z], not undefined'],
+    ] as const) {
+      expect(call).toThrow(message);
+    }
+    expect(calls).toEqual([]);
+    // The room view refuses numbers that are not finite; text is no number either.
+    nook.setEye(['a', 'b'] as never);
+    nook.walkTo([1, 2]);
+    nook.look('x' as never, 0);
+    expect(calls).toEqual([
+      ['setEye', [NaN, NaN]],
+      ['walkTo', [1, 2]],
+      ['look', NaN, 0],
+    ]);
+  });
+
   it('is installed as `nook` and taken off again', () => {
     const scope: Record<string, unknown> = {};
     const remove = installAutomation(scope, before());

@@ -103,6 +103,17 @@ export function automationState({
   };
 }
 
+// A driver may pass anything; the room view's commands take a point as two numbers, and refuse
+// numbers that are not finite themselves.
+function pointArgument(value: unknown, command: string): Point {
+  if (!Array.isArray(value) || value.length !== 2) {
+    throw new Error(
+      `${command} needs a point [x, z], not ${JSON.stringify(value) ?? typeof value}`,
+    );
+  }
+  return [Number(value[0]), Number(value[1])];
+}
+
 export function createAutomation(source: AutomationSource): Automation {
   const view = (): RoomView => {
     const current = source.view;
@@ -117,8 +128,8 @@ export function createAutomation(source: AutomationSource): Automation {
     setLamp: (on) => view().setLight('desk', on),
     focus: (key) => view().focus(key),
     setLight: (id, on) => view().setLight(id, on),
-    setEye: (eye) => view().setEye(eye),
-    walkTo: (point) => view().walkTo(point),
+    setEye: (eye) => view().setEye(pointArgument(eye, 'setEye')),
+    walkTo: (point) => view().walkTo(pointArgument(point, 'walkTo')),
     setSeason: (name) => view().setSeason(name),
     setWind: (wind) => view().setWind(wind),
     setWeather: (weather) => view().setWeather(weather),
@@ -131,7 +142,8 @@ export function createAutomation(source: AutomationSource): Automation {
     showCat: (on) => view().showCat(on),
     pointOf: (id) => view().pointOf(id),
     pixels: () => view().pixels(),
-    look: (yaw, pitch) => view().look(yaw * RADIANS_PER_DEGREE, pitch * RADIANS_PER_DEGREE),
+    look: (yaw, pitch) =>
+      view().look(Number(yaw) * RADIANS_PER_DEGREE, Number(pitch) * RADIANS_PER_DEGREE),
     setClock: (value) => {
       const target = view();
       if (value === null || value === undefined) return target.setClock(null);

@@ -52,6 +52,29 @@ export function standInBundle(
     defaultSettings: () => JSON.stringify(SETTINGS),
     readSavedGame: (stored: string | null) =>
       stored ?? JSON.stringify({ version: 1, room: rooms[0], flags: [], items: [] }),
+    // Key by key over what is stored: enough of the core's rule for the game view's tests.
+    mergeSettings: (before: string, after: string, stored: string | null) => {
+      if (stored === null) return after;
+      const [b, a, out] = [before, after, stored].map(
+        (t) => JSON.parse(t) as Record<string, unknown>,
+      );
+      for (const key of Object.keys(a!)) {
+        if (JSON.stringify(a![key]) !== JSON.stringify(b![key])) out![key] = a![key];
+      }
+      return JSON.stringify(out);
+    },
+    mergeSavedGame: (before: string, after: string, stored: string | null) => {
+      if (stored === null) return after;
+      type Saved = ScriptRun['saved'];
+      const [b, a, out] = [before, after, stored].map((t) => JSON.parse(t) as Saved);
+      const gained = (list: 'flags' | 'items') => a![list].filter((x) => !b![list].includes(x));
+      return JSON.stringify({
+        ...out,
+        room: a!.room !== b!.room ? a!.room : out!.room,
+        flags: [...out!.flags, ...gained('flags')],
+        items: [...out!.items, ...gained('items')],
+      });
+    },
     runScripts: (room: string, trigger: string, saved: string) =>
       JSON.stringify(
         scripts
@@ -108,13 +131,24 @@ export function memoryStorage(): PlatformStorage & { map: Map<string, string> } 
   };
 }
 
-export function standInPlatform(storage = memoryStorage()): Platform {
+/** A platform over `storage`; `storedElsewhere` plays another window's write being heard. */
+export function standInPlatform(
+  storage = memoryStorage(),
+): Platform & { storedElsewhere(key: string | null): void } {
+  const listeners = new Set<(key: string | null) => void>();
   return {
     kind: 'web',
     storage,
     locales: () => ['en-US'],
     channel: async () => 'web',
-  } as unknown as Platform;
+    onStorageChange(listener: (key: string | null) => void) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    storedElsewhere(key: string | null) {
+      for (const listener of listeners) listener(key);
+    },
+  } as unknown as Platform & { storedElsewhere(key: string | null): void };
 }
 
 export class StandInVisibility implements Visibility {

@@ -13,7 +13,7 @@ import type { TryStart } from '../content/content-start';
 import type { LoadedBundle } from '../content/load-bundle';
 import type { Manifest } from '../content/manifest';
 import type { Messages } from '../content/messages';
-import type { Platform } from '../platform/bridge';
+import type { Platform, PlatformStorage } from '../platform/bridge';
 import { storeLink } from '../platform/store-links';
 import { markStep } from '../startup-steps';
 import type { MusicPlayer } from '../ui/music';
@@ -23,12 +23,14 @@ import type { BundleFacts } from './bundle-facts';
 import { hideOverlayWhenRendered } from './overlay';
 import { waitUntilDrawn } from './readiness';
 import type { CreateRoomView, Environment, RoomView } from './room-view';
-import { readSavedGame, type SavedGame, SavedGameWrites } from './saved-game-store';
+import { readSavedGame, SAVED_GAME_KEY, type SavedGame, SavedGameWrites } from './saved-game-store';
 import {
   forceLockedSwitches,
   readSettings,
   SETTINGS_BEFORE_CONTENT,
+  SETTINGS_KEY,
   type Settings,
+  settingsText,
   type WeatherRecord,
   writeSettings,
 } from './settings-store';
@@ -121,7 +123,12 @@ export class Game {
   #view: RoomView | null = null;
   #sayTimer: ReturnType<typeof setTimeout> | undefined;
   #settingsWrites: Promise<void> = Promise.resolve();
+  #settingsPending = 0;
+  /** The settings as this window last read or wrote them, or took them in from the store; what
+   * `settings` holds beyond that is this window's change, not yet written. */
+  #settingsBase: Settings = SETTINGS_BEFORE_CONTENT;
   readonly #savedWrites = new SavedGameWrites();
+  #stopWatchingStorage: () => void = () => {};
   #gone = false;
   /** Called after each successful start-up, once the store link is known. */
   onStarted: (platform: Platform) => void = () => {};
@@ -162,6 +169,7 @@ export class Game {
       clearTimeout(this.#sayTimer);
       this.#disposeView();
       removeAutomation();
+      this.#stopWatchingStorage();
       releaseWakeLock();
     };
   }
@@ -216,6 +224,7 @@ export class Game {
       this.#facts = facts;
       deps.messages.install(bundle.messageTrees(), platform.locales());
       this.#saved = await readSavedGame(platform.storage, bundle.core);
+      this.#savedWrites.startFrom(this.#saved);
       markStep('saved game read');
       const world = facts.world();
       this.seasons = world.seasons;
@@ -226,6 +235,7 @@ export class Game {
         bundle.core,
         await readSettings(platform.storage, bundle.core),
       );
+      this.#settingsBase = this.settings;
       markStep('settings read');
       this.#setBoot({ phase: 'ready', loaded: bundle, source });
       await (deps.settle ?? tick)();
@@ -247,6 +257,12 @@ export class Game {
   // Nothing here holds up the game: each part settles on its own.
   #afterStart(platform: Platform, content: GameContent): void {
     const deps = this.#deps;
+    this.#stopWatchingStorage();
+    this.#stopWatchingStorage = platform.onStorageChange((key) => {
+      this.#storedElsewhere(platform.storage, key).catch((error: unknown) =>
+        deps.report('reading what another window stored', error),
+      );
+    });
     void content.lastUpdate().then((staged) => {
       this.log.log({ kind: 'update', version: staged?.version ?? null });
     });
@@ -340,7 +356,12 @@ export class Game {
     }
     const moved = next.room !== saved.room;
     if (moved) this.enterRoom(next.room);
-    await this.#savedWrites.write(platform.storage, next, this.log);
+    const written = await this.#savedWrites.write(platform.storage, bundle.core, next, this.log);
+    // What another window stored since comes back with the write; the room stays this window's.
+    if (written && this.#saved === next) {
+      this.#saved = { ...written, room: next.room };
+      this.#savedWrites.startFrom(this.#saved);
+    }
     if (moved && depth < MAX_SCRIPT_DEPTH) await this.runScripts({ on: 'enter' }, depth + 1);
   }
 
@@ -387,20 +408,102 @@ export class Game {
   // Settings
 
   /**
-   * Writes the settings record. Writes go out one after another, so that a later record can
-   * never be overtaken by an earlier one.
+   * Writes the settings record: what is stored now with this window's change since its last
+   * write over it. Writes go out one after another, so that a later record can never be
+   * overtaken by an earlier one.
    */
   saveSettings(): Promise<void> {
     const platform = this.#platform;
-    if (!platform) return this.#settingsWrites;
-    const record = this.settings;
+    const bundle = this.#bundle;
+    if (!platform || !bundle) return this.#settingsWrites;
+    const after = this.settings;
+    this.#settingsPending += 1;
     this.#settingsWrites = this.#settingsWrites
-      .then(() => writeSettings(platform.storage, record))
-      .then(
-        () => {},
-        (error: unknown) => this.#deps.report('writing the settings', error),
-      );
+      .then(async () => {
+        // From the last record written, so that the change of a write that failed goes too.
+        const written = await writeSettings(
+          platform.storage,
+          bundle.core,
+          this.#settingsBase,
+          after,
+        );
+        if (!written) return;
+        this.#settingsBase = after;
+        // Another window's changes came back with the write: show them too.
+        if (this.settings === after) this.#takeSettings(written);
+      })
+      .catch((error: unknown) => this.#deps.report('writing the settings', error))
+      .finally(() => {
+        this.#settingsPending -= 1;
+      });
     return this.#settingsWrites;
+  }
+
+  /** Another window stored something: take it in, under this window's unwritten changes. */
+  async #storedElsewhere(storage: PlatformStorage, key: string | null): Promise<void> {
+    const bundle = this.#bundle;
+    if (!bundle || this.boot.phase !== 'ready') return;
+    // A write of this window's own brings the other's changes back with it.
+    if ((key === null || key === SETTINGS_KEY) && this.#settingsPending === 0) {
+      const stored = await storage.read(SETTINGS_KEY);
+      if (stored !== null && this.#settingsPending === 0 && this.#bundle === bundle) {
+        const base = this.#settingsBase;
+        const mine = this.settings;
+        const merge = (before: Settings, after: Settings) =>
+          JSON.parse(
+            bundle.core.mergeSettings(settingsText(before), settingsText(after), stored),
+          ) as Settings;
+        this.#takeSettings(merge(base, mine), merge(mine, mine));
+      }
+    }
+    if ((key === null || key === SAVED_GAME_KEY) && !this.#savedWrites.pending) {
+      const stored = await storage.read(SAVED_GAME_KEY);
+      const saved = this.#saved;
+      const base = this.#savedWrites.base;
+      if (
+        stored !== null &&
+        saved &&
+        base &&
+        !this.#savedWrites.pending &&
+        this.#bundle === bundle
+      ) {
+        // The room stays this window's, as in its own writes.
+        const merge = (before: SavedGame, after: SavedGame): SavedGame => ({
+          ...(JSON.parse(
+            bundle.core.mergeSavedGame(JSON.stringify(before), JSON.stringify(after), stored),
+          ) as SavedGame),
+          room: saved.room,
+        });
+        this.#saved = merge(base, saved);
+        this.#savedWrites.startFrom(merge(saved, saved));
+      }
+    }
+  }
+
+  /**
+   * Takes a record that holds another window's changes (locked switches are forced here) and
+   * shows what differs: lamps and switches of the current room, then the other settings.
+   * `base` is what this window now knows to be stored, the record itself when that is all.
+   */
+  #takeSettings(record: Settings, base: Settings = record): void {
+    const bundle = this.#bundle;
+    if (!bundle) return;
+    const next = forceLockedSwitches(bundle.core, record);
+    this.#settingsBase = base === record ? next : forceLockedSwitches(bundle.core, base);
+    const previous = this.settings;
+    if (settingsText(previous) === settingsText(next)) return;
+    this.settings = next;
+    const room = this.roomId;
+    const view = this.#view;
+    if (room && view) {
+      for (const [id, on] of Object.entries(next.lights[room] ?? {})) {
+        if (previous.lights[room]?.[id] !== on) view.setLight(id, on);
+      }
+      for (const [id, on] of Object.entries(next.switches[room] ?? {})) {
+        if (previous.switches[room]?.[id] !== on) view.setSwitch(id, on);
+      }
+    }
+    this.applySettings();
   }
 
   /**

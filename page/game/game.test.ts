@@ -363,6 +363,85 @@ describe('room scripts', () => {
     expect(JSON.parse(storage.map.get(SAVED_GAME_KEY)!).flags).toEqual(['f0', 'f1']);
   });
 
+  it("takes in another window's writes and keeps them in its own", async () => {
+    const storage = memoryStorage();
+    const platform = standInPlatform(storage);
+    const bundle = standInBundle('1.0.0', {
+      scripts: (_room, trigger, saved) =>
+        (trigger as { on: string }).on === 'click'
+          ? { saved: { ...saved, flags: [...saved.flags, 'clicked'] }, events: [] }
+          : { saved, events: [] },
+    });
+    const views = standInViews();
+    const { game } = gameWith({
+      loadPlatform: async () => platform,
+      loadContent: async () => standInContent([{ bundle, source: 'bundle' }]),
+      createRoomView: views.create,
+      facts: () => standInFacts({ lamp: { light: 'floor' } }),
+    });
+    game.mount();
+    await vi.advanceTimersByTimeAsync(100);
+    const [view] = views.views;
+
+    // Another window turned the desk lamp off, changed the music and was given a key.
+    const theirs = { ...SETTINGS, lights: { nook: { desk: false, floor: false } }, music: 0.2 };
+    storage.map.set(SETTINGS_KEY, JSON.stringify(theirs));
+    storage.map.set(
+      SAVED_GAME_KEY,
+      JSON.stringify({ version: 1, room: 'nook', flags: [], items: ['key'] }),
+    );
+    platform.storedElsewhere(null);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(view!.calls.filter(([name]) => name === 'setLight')).toEqual([
+      ['setLight', 'desk', false],
+    ]);
+    expect(game.settings.music).toBe(0.2);
+    expect(game.savedGame?.items).toEqual(['key']);
+
+    // This window's click writes only its own change over theirs.
+    view!.options.onClick('lamp');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(JSON.parse(storage.map.get(SETTINGS_KEY)!)).toMatchObject({
+      lights: { nook: { desk: false, floor: true } },
+      music: 0.2,
+    });
+    expect(JSON.parse(storage.map.get(SAVED_GAME_KEY)!)).toMatchObject({
+      flags: ['clicked'],
+      items: ['key'],
+    });
+  });
+
+  it("carries a failed write's change with the next write", async () => {
+    const storage = memoryStorage();
+    const bundle = standInBundle('1.0.0', {
+      scripts: (_room, trigger, saved) =>
+        (trigger as { on: string }).on === 'click'
+          ? { saved: { ...saved, flags: [...saved.flags, `f${saved.flags.length}`] }, events: [] }
+          : { saved, events: [] },
+    });
+    const views = standInViews();
+    const { game } = gameWith({
+      loadPlatform: async () => standInPlatform(storage),
+      loadContent: async () => standInContent([{ bundle, source: 'bundle' }]),
+      createRoomView: views.create,
+      facts: () => standInFacts({ lamp: { light: 'floor' }, blind: { switch: 'blind' } }),
+    });
+    game.mount();
+    await vi.advanceTimersByTimeAsync(100);
+    const write = storage.write;
+    storage.write = async () => false; // full, for the first click
+    views.views[0]!.options.onClick('lamp');
+    await vi.advanceTimersByTimeAsync(0);
+    storage.write = write;
+    views.views[0]!.options.onClick('blind');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(JSON.parse(storage.map.get(SETTINGS_KEY)!)).toMatchObject({
+      lights: { nook: { desk: true, floor: true } },
+      switches: { nook: { blind: true } },
+    });
+    expect(JSON.parse(storage.map.get(SAVED_GAME_KEY)!).flags).toEqual(['f0', 'f1']);
+  });
+
   it('reports a click whose scripts fail and goes on', async () => {
     let fail = false;
     const bundle = standInBundle('1.0.0', {

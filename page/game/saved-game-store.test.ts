@@ -43,7 +43,10 @@ describe('writeSavedGame', () => {
       items: ['key'],
       visits: 3,
     };
-    expect(await writeSavedGame(storage, saved, log)).toBe(true);
+    const merge = vi.fn((_before: string, after: string) => after);
+    expect(await writeSavedGame(storage, { mergeSavedGame: merge }, saved, saved, log)).toEqual(
+      saved,
+    );
     expect(map.get(SAVED_GAME_KEY)).toBe(
       '{"version":1,"room":"nook","flags":["lamp-on"],"items":["key"],"visits":3}',
     );
@@ -56,7 +59,32 @@ describe('writeSavedGame', () => {
   it('logs nothing when the storage refuses the write', async () => {
     const log = new SignalLog();
     const saved = JSON.parse(NEW_GAME) as SavedGame;
-    expect(await writeSavedGame(memoryStorage({}, true).storage, saved, log)).toBe(false);
+    const merge = (_before: string, after: string) => after;
+    expect(
+      await writeSavedGame(
+        memoryStorage({}, true).storage,
+        { mergeSavedGame: merge },
+        saved,
+        saved,
+        log,
+      ),
+    ).toBe(null);
     expect(log.current).toBe(0);
+  });
+
+  it('writes the stored record with this change over it and logs what was written', async () => {
+    const other = '{"version":1,"room":"nook","flags":[],"items":["key"]}';
+    const { storage, map } = memoryStorage({ [SAVED_GAME_KEY]: other });
+    const log = new SignalLog();
+    const before = JSON.parse(NEW_GAME) as SavedGame;
+    const after = { ...before, flags: ['lit'] };
+    const merged = '{"version":1,"room":"nook","flags":["lit"],"items":["key"]}';
+    const merge = vi.fn(() => merged);
+    expect(await writeSavedGame(storage, { mergeSavedGame: merge }, before, after, log)).toEqual(
+      JSON.parse(merged),
+    );
+    expect(merge).toHaveBeenCalledExactlyOnceWith(NEW_GAME, JSON.stringify(after), other);
+    expect(map.get(SAVED_GAME_KEY)).toBe(merged);
+    expect(log.since(0)[0]?.signal).toEqual({ kind: 'saved', flags: ['lit'], items: ['key'] });
   });
 });

@@ -63,13 +63,32 @@ describe('writeSettings', () => {
     // Rebuilt by the game view with its keys in another order, and a key that is not stored.
     const { centred, lights, music, ...rest } = RECORD;
     const rebuilt = { music, centred, ...rest, lights, extra: 1 } as unknown as Settings;
-    expect(await writeSettings(storage, rebuilt)).toBe(true);
+    const merge = vi.fn((_before: string, after: string) => after);
+    expect(await writeSettings(storage, { mergeSettings: merge }, RECORD, rebuilt)).toEqual(RECORD);
     expect(writes).toEqual([[SETTINGS_KEY, STORED_ORDER]]);
+  });
+
+  it('writes what the core makes of the stored record and this change, then answers it', async () => {
+    const storedByOther = STORED_ORDER.replace('"desk":true', '"desk":false');
+    const { storage, map } = memoryStorage({ [SETTINGS_KEY]: storedByOther });
+    const mine = { ...RECORD, music: 0.2 };
+    const merged = storedByOther.replace('"music":0.5', '"music":0.2');
+    const merge = vi.fn(() => merged);
+    expect(await writeSettings(storage, { mergeSettings: merge }, RECORD, mine)).toEqual(
+      JSON.parse(merged),
+    );
+    expect(merge).toHaveBeenCalledExactlyOnceWith(
+      settingsText(RECORD),
+      settingsText(mine),
+      storedByOther,
+    );
+    expect(map.get(SETTINGS_KEY)).toBe(merged);
   });
 
   it("answers the storage's refusal", async () => {
     const { storage, map } = memoryStorage({}, true);
-    expect(await writeSettings(storage, RECORD)).toBe(false);
+    const merge = (_before: string, after: string) => after;
+    expect(await writeSettings(storage, { mergeSettings: merge }, RECORD, RECORD)).toBe(null);
     expect(map.size).toBe(0);
   });
 });

@@ -59,7 +59,10 @@ export const SETTINGS_BEFORE_CONTENT: Readonly<Settings> = Object.freeze({
   centred: false,
 });
 
-type SettingsRules = Pick<Bundle, 'readSettings' | 'defaultSettings' | 'forceLockedSwitches'>;
+type SettingsRules = Pick<
+  Bundle,
+  'readSettings' | 'defaultSettings' | 'forceLockedSwitches' | 'mergeSettings'
+>;
 
 /**
  * The stored record checked key by key against the bundle (locked switches not yet forced). A
@@ -108,7 +111,33 @@ export function settingsText(settings: Settings): string {
   });
 }
 
-/** Writes the whole record at once; true when the storage kept it. Callers await each write. */
-export function writeSettings(storage: PlatformStorage, settings: Settings): Promise<boolean> {
-  return storage.write(SETTINGS_KEY, settingsText(settings));
+/**
+ * The record as stored now, with this window's change from `before` to `after` over it (each
+ * lamp and switch on its own): what another window stored since is kept. `after` itself when
+ * nothing usable is stored. Locked switches are not yet forced.
+ */
+export async function storedWithChange(
+  storage: PlatformStorage,
+  bundle: Pick<SettingsRules, 'mergeSettings'>,
+  before: Settings,
+  after: Settings,
+): Promise<Settings> {
+  const stored = await storage.read(SETTINGS_KEY);
+  return JSON.parse(
+    bundle.mergeSettings(settingsText(before), settingsText(after), stored),
+  ) as Settings;
+}
+
+/**
+ * Writes the whole record, made of what is stored now and this window's change from `before`
+ * to `after`; the record written, or null when the storage refused it. Callers await each write.
+ */
+export async function writeSettings(
+  storage: PlatformStorage,
+  bundle: Pick<SettingsRules, 'mergeSettings'>,
+  before: Settings,
+  after: Settings,
+): Promise<Settings | null> {
+  const record = await storedWithChange(storage, bundle, before, after);
+  return (await storage.write(SETTINGS_KEY, settingsText(record))) ? record : null;
 }

@@ -99,6 +99,31 @@ describe('SignalLog waits', () => {
     expect(order).toEqual(['first', 'second', 'bed']);
   });
 
+  it('takes no fields as matching every signal, and refuses fields it could not test', async () => {
+    const log = new SignalLog();
+    const tip = log.waitFor('orbit', {});
+    const none = log.waitFor('orbit', null);
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    for (const [fields, message] of [
+      [[1], 'the fields of a wait are a record, not [1]'],
+      ['yaw', 'the fields of a wait are a record, not "yaw"'],
+      [{ yaw: 10n }, 'the field yaw of a wait has no JSON text'],
+      [{ pitch: cyclic }, 'the field pitch of a wait has no JSON text'],
+    ] as const) {
+      await expect(log.waitFor('orbit', fields as never)).rejects.toThrow(message);
+    }
+    // A signal whose field has no JSON text matches nothing and fails nobody.
+    expect(() => log.log({ kind: 'orbit', yaw: cyclic, pitch: 0 })).not.toThrow();
+    expect(log.log({ kind: 'orbit', yaw: 10, pitch: 0 })).toBe(2);
+    expect(await none).toMatchObject({ yaw: cyclic });
+    expect(await tip).toMatchObject({ yaw: cyclic });
+    const later = log.waitFor('orbit', { yaw: 20 });
+    log.log({ kind: 'orbit', yaw: cyclic });
+    log.log({ kind: 'orbit', yaw: 20, pitch: 0 });
+    expect(await later).toEqual({ kind: 'orbit', yaw: 20, pitch: 0 });
+  });
+
   it('completes the waiters before log() returns, their continuations after', () => {
     const log = new SignalLog();
     let resumed = false;

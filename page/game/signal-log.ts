@@ -24,10 +24,13 @@ export interface OrbitSignal extends Signal {
 
 type Fields = Readonly<Record<string, unknown>>;
 
+/** A wait's fields as [name, JSON text] pairs, made once when the wait starts. */
+type FieldTexts = readonly (readonly [string, string | undefined])[];
+
 interface Waiter {
   readonly after: number;
   readonly kind: string;
-  readonly fields: Fields;
+  readonly fields: FieldTexts;
   readonly complete: (signal: Signal) => void;
 }
 
@@ -36,12 +39,38 @@ export const SIGNAL_LOG_LIMIT = 2000;
 
 // Fields compare as JSON text, so lists and records match by content and order, and a record
 // with one more key does not match.
-function matches(signal: Signal, kind: string, fields: Fields): boolean {
+function matches(signal: Signal, kind: string, fields: FieldTexts): boolean {
   if (signal.kind !== kind) return false;
-  for (const name of Object.keys(fields)) {
-    if (JSON.stringify(signal[name]) !== JSON.stringify(fields[name])) return false;
+  for (const [name, text] of fields) {
+    let field: string | undefined;
+    try {
+      field = JSON.stringify(signal[name]);
+    } catch {
+      return false; // a field with no JSON text (a cycle, a big integer): logging cannot fail
+    }
+    if (field !== text) return false;
   }
   return true;
+}
+
+// The fields of a wait, checked when it starts so that a wait the log could not test is refused
+// at once rather than failing a later log() and every waiter behind it. No fields (null or
+// undefined, as automation may pass) match every signal of the kind.
+function fieldTexts(fields: unknown): FieldTexts {
+  if (fields === null || fields === undefined) return [];
+  if (typeof fields !== 'object' || Array.isArray(fields)) {
+    throw new Error(
+      `the fields of a wait are a record, not ${JSON.stringify(fields) ?? typeof fields}`,
+    );
+  }
+  return Object.keys(fields).map((name) => {
+    const value = (fields as Fields)[name];
+    try {
+      return [name, JSON.stringify(value)] as const;
+    } catch {
+      throw new Error(`the field ${name} of a wait has no JSON text`);
+    }
+  });
 }
 
 function isSignal(value: unknown): value is Signal {
@@ -109,14 +138,24 @@ export class SignalLog {
    * one, else when one is logged. Never times out and is never cancelled; a caller that needs a
    * time limit adds its own.
    */
-  waitFor(kind: string, fields: Fields = {}, after: number = this.#current): Promise<Signal> {
+  waitFor(
+    kind: string,
+    fields: Fields | null = {},
+    after: number = this.#current,
+  ): Promise<Signal> {
+    let texts: FieldTexts;
+    try {
+      texts = fieldTexts(fields);
+    } catch (error) {
+      return Promise.reject(error as Error);
+    }
     for (const entry of this.#entries) {
-      if (entry.seq > after && matches(entry.signal, kind, fields)) {
+      if (entry.seq > after && matches(entry.signal, kind, texts)) {
         return Promise.resolve(entry.signal);
       }
     }
     return new Promise((complete) => {
-      this.#waiters.push({ after, kind, fields, complete });
+      this.#waiters.push({ after, kind, fields: texts, complete });
     });
   }
 

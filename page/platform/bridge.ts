@@ -22,8 +22,17 @@ export interface PlatformStorage {
   remove(key: string): Promise<void>;
 }
 
+/** Called when another window of the game may have stored something: with the key, or null
+ * when any key may have changed. */
+export type StorageListener = (key: string | null) => void;
+
 interface PlatformMembers {
   readonly storage: PlatformStorage;
+  /**
+   * Calls `listener` whenever another window (a browser tab, another instance of the desktop
+   * application) stored something; never for this window's own writes. Gives what ends it.
+   */
+  onStorageChange(listener: StorageListener): () => void;
   readonly canFullscreen: boolean;
   toggleFullscreen(): Promise<void>;
   readonly canQuit: boolean;

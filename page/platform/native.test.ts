@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createNativePlatform } from './native';
+import { createNativePlatform, STORE_CHANGED_EVENT } from './native';
 import type { Invoke } from './shell';
 
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -93,6 +93,19 @@ describe('native storage', () => {
     const { storage } = createNativePlatform(shell.invoke, { touch: false });
     expect(await storage.write('nook.save', 'x')).toBe(false);
     await expect(storage.remove('nook.save')).resolves.toBeUndefined();
+  });
+});
+
+describe('native storage changes', () => {
+  it("tells of the shell's event for another instance's save, every key at once, until stopped", () => {
+    const heard: (string | null)[] = [];
+    const stop = createNativePlatform(fakeShell().invoke, { touch: false }).onStorageChange((key) =>
+      heard.push(key),
+    );
+    window.dispatchEvent(new Event(STORE_CHANGED_EVENT));
+    stop();
+    window.dispatchEvent(new Event(STORE_CHANGED_EVENT));
+    expect(heard).toEqual([null]);
   });
 });
 

@@ -9,6 +9,8 @@ import { shareFallback } from './share';
 import type { Invoke } from './shell';
 
 const STORE_FILE = 'game.json';
+/** What the shell dispatches on the page's window when another instance saved the store file. */
+export const STORE_CHANGED_EVENT = 'orrin-store-changed';
 
 async function quietly(work: () => Promise<unknown>): Promise<void> {
   try {
@@ -66,6 +68,12 @@ export function createNativePlatform(
   return {
     kind: 'native',
     storage: nativeStorage(open),
+    onStorageChange(listener) {
+      // The event does not say which keys changed: every record is read again.
+      const heard = () => listener(null);
+      window.addEventListener(STORE_CHANGED_EVENT, heard);
+      return () => window.removeEventListener(STORE_CHANGED_EVENT, heard);
+    },
     canFullscreen: !touch,
     // Window commands act on the calling window, the shell's only one.
     toggleFullscreen: () =>

@@ -40,6 +40,19 @@ describe('web storage', () => {
     expect(await storage.read('nook.settings')).toBe('old');
   });
 
+  it("tells of another tab's writes to local storage until stopped", () => {
+    const heard: (string | null)[] = [];
+    const stop = createWebPlatform().onStorageChange((key) => heard.push(key));
+    const event = (key: string | null, storageArea: Storage | null) =>
+      window.dispatchEvent(new StorageEvent('storage', { key, storageArea }));
+    event('nook.settings', localStorage);
+    event(null, localStorage);
+    event('nook.settings', sessionStorage);
+    stop();
+    event('nook.save', localStorage);
+    expect(heard).toEqual(['nook.settings', null]);
+  });
+
   it('asks the store on every read rather than caching', async () => {
     const { storage } = createWebPlatform();
     await storage.write('nook.tips', 'a');

@@ -1,4 +1,4 @@
-import type { PlatformOptions, PlatformStorage, WebPlatform } from './bridge';
+import type { PlatformOptions, PlatformStorage, StorageListener, WebPlatform } from './bridge';
 import { preferredLocales, setMeta, themeBackground } from './device';
 import { shareFallback } from './share';
 
@@ -29,6 +29,21 @@ const webStorage: PlatformStorage = {
   },
 };
 
+// The browser tells every other tab of the origin about a write to local storage; a cleared
+// storage comes without a key.
+function onStorageChange(listener: StorageListener): () => void {
+  const heard = (event: StorageEvent) => {
+    try {
+      if (event.storageArea !== window.localStorage) return;
+    } catch {
+      return; // storage disabled: nothing of ours changed
+    }
+    listener(event.key);
+  };
+  window.addEventListener('storage', heard);
+  return () => window.removeEventListener('storage', heard);
+}
+
 // Links leave the page only for the web's own schemes; anything else (javascript:, data:, a
 // store's custom scheme) has no business in a browser tab.
 const OPENABLE = new Set(['https:', 'http:', 'mailto:']);
@@ -47,6 +62,7 @@ export function createWebPlatform(options: PlatformOptions = {}): WebPlatform {
   return {
     kind: 'web',
     storage: webStorage,
+    onStorageChange,
     canFullscreen: document.fullscreenEnabled === true,
     async toggleFullscreen() {
       // A refusal is the one failure passed on: it happens only outside a user gesture, which

@@ -2,43 +2,17 @@
 
 #include "app/byte_range.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/testing.hpp"
 #include "base/error.hpp"
 
 namespace nook::shell {
 namespace {
 
-// A small table built the way nook-embed builds the real one.
-struct Fixture {
-  explicit Fixture(std::initializer_list<std::pair<std::string, std::string>> list) {
-    std::vector<std::pair<std::string, std::string>> files(list);
-    std::sort(files.begin(), files.end());
-    for (auto& [path, body] : files) {
-      std::string out(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
-      std::size_t size = out.size();
-      BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
-                            reinterpret_cast<const std::uint8_t*>(body.data()), &size,
-                            reinterpret_cast<std::uint8_t*>(out.data()));
-      paths.push_back(path);
-      entries.push_back({{}, blob.size(), size, body.size()});
-      blob += out.substr(0, size);
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].path = paths[i];
-  }
-  FileTable table() const { return {entries, reinterpret_cast<const std::uint8_t*>(blob.data())}; }
-  std::string resolve(std::string_view path) const {
-    const EmbeddedEntry* e = table().lookup(path);
-    return e ? std::string(e->path) : "(none)";
-  }
-
-  std::vector<std::string> paths;
-  std::vector<EmbeddedEntry> entries;
-  std::string blob;
-};
+using Fixture = testing::FileTableFixture;
 
 TEST(FileTable, LookupFallsBackToHtmlThenIndexThenTheRoot) {
   Fixture site({{"/index.html", "landing"}, {"/game/index.html", "game"},

@@ -1,6 +1,7 @@
 #pragma once
 // The platform seam. Services are written against these two interfaces; shell/gtk/ implements
 // them with GTK and WebKitGTK, and another window system gets its own folder beside it.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ class Window {
   virtual void setFullscreen(bool on) = 0;
   virtual void setTitle(const std::string& title) = 0;
   virtual void close() = 0;
+  // Dispatches a plain DOM event named `name` on the page's window object.
+  virtual void sendPageEvent(const std::string& name) = 0;
 };
 
 // The running application as the services see it.
@@ -47,6 +50,10 @@ class Application {
   // Main thread. Asks the system's store to consider showing its rating prompt; does nothing
   // where there is no store review facility.
   virtual void requestStoreReview() = 0;
+
+  // Main thread. Calls `changed` on the main thread, for the process's life, whenever `file`
+  // may have been written or replaced (also by another process); `changed` sorts out what did.
+  virtual void watchFile(const std::filesystem::path& file, std::function<void()> changed) = 0;
 
   // Main thread. Ends the event loop; the process exits with `status`.
   virtual void exit(int status) = 0;

@@ -1,6 +1,7 @@
 #include "app/kv_store.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/private_directory.hpp"
 #include "base/error.hpp"
 
 namespace nook::shell {
@@ -40,9 +42,61 @@ std::string randomSuffix() {
   return out;
 }
 
+// What `"key": value` takes in the file: the value is written one level in, so each of its
+// line breaks carries two more spaces than in its own text (texts hold no raw line breaks).
+std::size_t memberBytesOf(const std::string& key, const Json& value) {
+  const std::string text = prettyJson(value);
+  return jsonText(Json(key)).size() + 2 + text.size() +
+         2 * static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// "{}\n" when empty; else "{", each member on its own line two spaces in, commas between, "\n}\n".
+std::size_t fileBytes(std::size_t members, std::size_t memberBytes) {
+  return members == 0 ? 3 : 3 + 4 * members + memberBytes;
+}
+
+// Holds an exclusive lock on the store's directory while one instance reads and replaces its
+// file, so that two instances saving at once cannot each miss the other's changes.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const fs::path& directory)
+      : fd_(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;  // the save still goes ahead, as it did before there were locks
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
-KvStore::KvStore(fs::path file, Json values) : file_(std::move(file)), values_(std::move(values)) {}
+// The file's identity and age: a save by another instance renames a new file over it.
+KvStore::Stamp KvStore::stampOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::uintmax_t>(st.st_dev), static_cast<std::uintmax_t>(st.st_ino),
+          static_cast<std::uintmax_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+KvStore::KvStore(fs::path file, Json values, Stamp stamp)
+    : file_(std::move(file)), values_(std::move(values)), stamp_(stamp) {
+  countAll();
+}
+
+void KvStore::countAll() {
+  memberBytes_.clear();
+  std::size_t sum = 0;
+  for (const auto& [key, value] : values_.items()) sum += memberBytes_[key] = memberBytesOf(key, value);
+  bytes_ = fileBytes(values_.size(), sum);
+}
 
 Json KvStore::readFile(const fs::path& file) {
   const std::string name = file.filename().string();
@@ -70,11 +124,32 @@ Json KvStore::readFile(const fs::path& file) {
 
 KvStore KvStore::open(fs::path file) {
   removeStaleTemporaries(file);
+  const Stamp stamp = stampOf(file);
   Json values = readFile(file);
-  return KvStore(std::move(file), std::move(values));
+  return KvStore(std::move(file), std::move(values), stamp);
 }
 
-void KvStore::reload() { values_ = readFile(file_); }
+void KvStore::reload() {
+  const Stamp stamp = stampOf(file_);
+  values_ = readFile(file_);
+  stamp_ = stamp;
+  changed_.clear();
+  countAll();
+}
+
+bool KvStore::refresh() {
+  const Stamp stamp = stampOf(file_);
+  if (stamp == stamp_) return false;
+  Json merged = stamp.exists ? readFile(file_) : Json::object();
+  for (const std::string& key : changed_) {
+    if (auto it = values_.find(key); it != values_.end()) merged[key] = *it;
+    else merged.erase(key);
+  }
+  values_ = std::move(merged);
+  stamp_ = stamp;
+  countAll();
+  return true;
+}
 
 std::string KvStore::text() const { return prettyJson(values_) + "\n"; }
 
@@ -88,27 +163,46 @@ std::string tooLarge(const fs::path& file) {
 }  // namespace
 
 void KvStore::set(const std::string& key, Json value) {
-  std::optional<Json> previous;
-  if (auto it = values_.find(key); it != values_.end()) previous = std::move(*it);
+  const std::size_t member = memberBytesOf(key, value);
+  const auto old = memberBytes_.find(key);
+  const std::size_t members = values_.size() + (old == memberBytes_.end() ? 1 : 0);
+  const std::size_t sum = bytes_ - fileBytes(values_.size(), 0) + member - (old == memberBytes_.end() ? 0 : old->second);
+  const std::size_t bytes = fileBytes(members, sum);
+  if (bytes > kMaxStoreFileBytes) throw Error(tooLarge(file_) + "; " + key + " was not set");
   values_[key] = std::move(value);
-  if (text().size() <= kMaxStoreFileBytes) return;
-  if (previous) {
-    values_[key] = std::move(*previous);
-  } else {
-    values_.erase(key);
-  }
-  throw Error(tooLarge(file_) + "; " + key + " was not set");
+  memberBytes_[key] = member;
+  bytes_ = bytes;
+  changed_.insert(key);
 }
 
-void KvStore::save(const FileWriter& write) const {
-  const std::string bytes = text();
-  if (bytes.size() > kMaxStoreFileBytes) throw Error(tooLarge(file_) + "; it was not saved");
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  if (ec) {
+bool KvStore::erase(const std::string& key) {
+  changed_.insert(key);
+  const auto old = memberBytes_.find(key);
+  if (old == memberBytes_.end()) return false;
+  const std::size_t sum = bytes_ - fileBytes(values_.size(), 0) - old->second;
+  memberBytes_.erase(old);
+  values_.erase(key);
+  bytes_ = fileBytes(values_.size(), sum);
+  return true;
+}
+
+void KvStore::clear() {
+  for (const auto& [key, value] : values_.items()) changed_.insert(key);
+  values_ = Json::object();
+  countAll();
+}
+
+bool KvStore::save(const FileWriter& write) {
+  if (std::error_code ec = createPrivateDirectories(file_.parent_path())) {
     throw Error("store " + file_.filename().string() + " was not saved: " + ec.message());
   }
-  write(file_, bytes);
+  DirectoryLock lock(file_.parent_path());
+  const bool tookIn = refresh();
+  if (bytes_ > kMaxStoreFileBytes) throw Error(tooLarge(file_) + "; it was not saved");
+  write(file_, text());
+  stamp_ = stampOf(file_);
+  changed_.clear();
+  return tookIn;
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes) {

@@ -3,9 +3,12 @@
 // two-space indentation. A file that cannot be read as a JSON object is never overwritten:
 // opening it fails and the file stays exactly as it was.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "content/json.hpp"
 
@@ -14,6 +17,9 @@ namespace nook::shell {
 using FileWriter = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// The same file may be open in two instances of the application. Each store writes only what it
+// changed: a save takes what another instance saved since (under a lock on the directory) and
+// puts its own changed keys over it, and reads pick up such a save as well.
 class KvStore {
  public:
   // A missing file opens as an empty store (the file appears on the first save). Throws
@@ -22,29 +28,57 @@ class KvStore {
   static KvStore open(std::filesystem::path file);
 
   const std::filesystem::path& file() const { return file_; }
-  Json& values() { return values_; }
   const Json& values() const { return values_; }
 
-  // Reads the file again; on failure throws and keeps the values in memory.
+  // Reads the file again, dropping unsaved changes; on failure throws and keeps the values.
   void reload();
 
+  // When the file was replaced since this store last read or wrote it (another instance saved),
+  // takes its values with this store's unsaved changes over them. Throws nook::Error and keeps
+  // the values when the file no longer reads as a JSON object.
+  // Whether it took the file in.
+  bool refresh();
+
   // Sets `key`, unless the file would then be too large to open again: then throws
-  // nook::Error and the values stay as they were.
+  // nook::Error and the values stay as they were. Costs in proportion to the value, not the store.
   void set(const std::string& key, Json value);
+  // Whether there was a value to remove.
+  bool erase(const std::string& key);
+  void clear();
 
   // Writes the values to the file atomically: either the old or the new file survives a crash.
-  // Refuses (throws nook::Error, writes nothing) when the file would be too large to open again.
-  void save(const FileWriter& write = writeFileAtomically) const;
+  // Refuses (throws nook::Error, writes nothing) when the file would be too large to open again,
+  // or when another instance left a file that does not read as a JSON object.
+  // Whether it took in what another instance saved since.
+  bool save(const FileWriter& write = writeFileAtomically);
 
-  // The file's text for the current values.
+  // The file's text for the current values, and its length, which is kept as values change.
   std::string text() const;
+  std::size_t textBytes() const { return bytes_; }
+
+  struct Stamp {
+    bool exists = false;
+    std::uintmax_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  // Of the file as this store last read or wrote it.
+  const Stamp& stamp() const { return stamp_; }
+  // Of the file as it is now; a missing file has the empty stamp.
+  static Stamp stampOf(const std::filesystem::path& file);
 
  private:
-  KvStore(std::filesystem::path file, Json values);
+  KvStore(std::filesystem::path file, Json values, Stamp stamp);
   static Json readFile(const std::filesystem::path& file);
+  void countAll();
+  void take(Json values);
 
   std::filesystem::path file_;
   Json values_;
+  Stamp stamp_;                         // of the file as last read or written here
+  std::set<std::string> changed_;       // keys set or removed since then
+  std::unordered_map<std::string, std::size_t> memberBytes_;  // `"key": value` in the file
+  std::size_t bytes_ = 0;
 };
 
 // Writes `bytes` to a new temporary file beside `file`, flushes it to disk, renames it over

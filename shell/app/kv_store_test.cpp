@@ -40,13 +40,74 @@ TEST(KvStore, RoundTripsThroughAFileWithTwoSpaceIndentation) {
   fs::path file = dir.path / "sub" / "game.json";
   KvStore store = KvStore::open(file);
   EXPECT_TRUE(store.values().empty()) << "a missing file opens empty";
-  store.values()["nook.settings"] = R"({"volume":0.5})";
-  store.values()["nook.save"] = "caf\u00e9";
+  store.set("nook.settings", R"({"volume":0.5})");
+  store.set("nook.save", "caf\u00e9");
   store.save();
   EXPECT_EQ(readText(file),
             "{\n  \"nook.settings\": \"{\\\"volume\\\":0.5}\",\n  \"nook.save\": \"caf\u00e9\"\n}\n");
   EXPECT_EQ(KvStore::open(file).values(), store.values());
   EXPECT_EQ(directoryListing(file.parent_path()), (std::vector<std::string>{"game.json"}));
+}
+
+// The size kept as values come and go is the length of the text the file would get, so the
+// limit holds to the byte without writing the store out at each set.
+TEST(KvStore, KeepsTheLengthOfItsTextAsValuesChange) {
+  TempDir dir;
+  KvStore store = KvStore::open(dir.path / "game.json");
+  auto same = [&](std::string_view step) { EXPECT_EQ(store.textBytes(), store.text().size()) << step; };
+  same("empty");
+  const Json nested = Json::parse(R"({"a":[1,[2,{}],[]],"b":{"c":{"d":"x\"y\n"}},"e":null})");
+  const std::pair<const char*, Json> steps[] = {
+      {"nook.save", "{\"version\":1}"}, {"k\u00e9y \"q\"\n", nested}, {"list", Json::array({1, 2.5, true})},
+      {"nook.save", "short"},           {"empty", Json::object()},     {"list", Json::array()},
+  };
+  for (const auto& [key, value] : steps) {
+    store.set(key, value);
+    same(key);
+  }
+  EXPECT_TRUE(store.erase("list"));
+  same("erased");
+  EXPECT_FALSE(store.erase("absent"));
+  same("erased nothing");
+  writeText(dir.path / "game.json", R"({"other": {"deep": [[1]]}, "nook.tips": "x"})");
+  store.refresh();
+  same("refreshed");
+  store.clear();
+  same("cleared");
+
+  // {"k": "…"} takes 14 bytes besides the text, so the largest text that fits is 16 MiB − 14.
+  store.set("k", std::string((16u << 20) - 14, 'x'));
+  EXPECT_EQ(store.textBytes(), 16u << 20);
+  same("full");
+  EXPECT_THROW(store.set("k", std::string((16u << 20) - 13, 'x')), Error);
+  EXPECT_THROW(store.set("j", Json::array()), Error);
+  EXPECT_EQ(store.textBytes(), 16u << 20) << "a refused set changes nothing";
+}
+
+// Two instances of the application with the same file: each save carries the keys that
+// instance changed over what the other saved since, and reads see the other's saves.
+TEST(KvStore, TwoStoresOnOneFileKeepEachOthersChanges) {
+  TempDir dir;
+  const fs::path file = dir.path / "game.json";
+  writeText(file, R"({"both": "old", "gone": 1})");
+  KvStore a = KvStore::open(file), b = KvStore::open(file);
+  a.set("nook.save", "from a");
+  b.set("nook.settings", "from b");
+  a.erase("gone");
+  a.save();
+  b.set("both", "b");
+  b.save();
+  EXPECT_EQ(readText(file), "{\n  \"both\": \"b\",\n  \"nook.save\": \"from a\",\n  \"nook.settings\": \"from b\"\n}\n");
+  a.refresh();
+  EXPECT_EQ(a.values(), b.values());
+  EXPECT_EQ(a.textBytes(), a.text().size());
+
+  // A file the other left unreadable is never written over, and this store keeps its values.
+  a.set("nook.save", "again");
+  writeText(file, "{broken");
+  EXPECT_THROW(a.save(), Error);
+  EXPECT_EQ(readText(file), "{broken");
+  EXPECT_EQ(a.values()["nook.save"], "again");
 }
 
 TEST(KvStore, FileThatDoesNotHoldAnObjectIsNeverOverwritten) {
@@ -159,6 +220,51 @@ TEST(StoreService, EveryOperationOnAnOpenStore) {
               Json({{"error", "invalid argument path of load: expected a plain file name ending in .json"}}))
         << path;
   }
+}
+
+// Two instances with one store file: each window hears of the other's saves when the file's
+// watch fires, never of its own, and a save that took in the other's changes says so too.
+TEST(StoreService, AWindowHearsWhenAnotherInstanceSavedTheStore) {
+  TempDir dir;
+  testing::FakeApplication appA, appB;
+  Channel a(gameShellPermissions(), appA), b(gameShellPermissions(), appB);
+  a.add(storeService(dir.path));
+  b.add(storeService(dir.path));
+  auto store = [](Channel& channel, testing::FakeApplication& app, std::string_view command,
+                  Json args = Json::object()) {
+    args["path"] = "game.json";
+    return testing::call(channel, app, "plugin:store|" + std::string(command), std::move(args));
+  };
+  auto heard = [](const testing::FakeApplication& app) {
+    return std::count(app.window->events.begin(), app.window->events.end(), "page event orrin-store-changed");
+  };
+  auto fileChanged = [&] {
+    for (auto* app : {&appA, &appB})
+      for (auto& [file, changed] : app->watched) changed();
+  };
+  store(a, appA, "load");
+  store(b, appB, "load");
+  ASSERT_EQ(appA.watched.size(), 1u);
+  ASSERT_EQ(appB.watched.at(0).first, dir.path / "game.json");
+
+  store(a, appA, "set", {{"key", "nook.save"}, {"value", "a"}});
+  store(a, appA, "save");
+  fileChanged();
+  fileChanged();  // the same file again is no news
+  EXPECT_EQ(heard(appA), 0);
+  EXPECT_EQ(heard(appB), 1);
+  EXPECT_EQ(store(b, appB, "get", {{"key", "nook.save"}}).value, "a");
+
+  // B saves before its watch fired for A's next save: the save takes A's value in and says so.
+  store(a, appA, "set", {{"key", "nook.save"}, {"value", "a2"}});
+  store(a, appA, "save");
+  store(b, appB, "set", {{"key", "nook.settings"}, {"value", "b"}});
+  store(b, appB, "save");
+  EXPECT_EQ(heard(appB), 2);
+  fileChanged();
+  EXPECT_EQ(heard(appA), 1);
+  EXPECT_EQ(heard(appB), 2);
+  EXPECT_EQ(readText(dir.path / "game.json"), "{\n  \"nook.save\": \"a2\",\n  \"nook.settings\": \"b\"\n}\n");
 }
 
 TEST(StoreService, DataDirectoryFollowsXdgDataHome) {

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "base/error.hpp"
 
@@ -61,23 +63,57 @@ Service orrinShellService() {
     std::optional<Rgba> background;
   };
   auto applied = std::make_shared<std::map<std::string, Applied>>();
-  service.add("appearance", Runs::pool, [applied](const Call& call) -> Json {
+  // What each window is to be given and not yet applied. A burst of requests (a theme toggled
+  // over and over) merges here while one task is queued for the window, and that task applies
+  // the burst's outcome once instead of every step of it.
+  struct Wanted {
+    Appearance appearance = Appearance::light;
+    std::optional<Rgba> background;  // kept from an earlier request of the burst when unparsable
+    bool queued = false;
+  };
+  struct Requests {
+    std::mutex mutex;
+    std::map<std::string, Wanted> byWindow;
+  };
+  auto requests = std::make_shared<Requests>();
+  // On the service's own worker, so that requests merge in the order the page sent them.
+  service.add("appearance", Runs::serial, [applied, requests](const Call& call) -> Json {
     AppearanceRequest request = decodeAppearanceRequest(call);
     std::optional<Rgba> color = parseColor(request.background);
-    // Theme first, then both backgrounds; the answer follows once the change is queued.
     for (const std::shared_ptr<Window>& window : call.app.windows()) {
-      postOrThrow(call.app, [window, applied, a = request.appearance, color] {
+      {
+        std::lock_guard lock(requests->mutex);
+        Wanted& wanted = requests->byWindow[window->label()];
+        wanted.appearance = request.appearance;
+        if (color) wanted.background = color;
+        if (std::exchange(wanted.queued, true)) continue;
+      }
+      // Theme first, then both backgrounds; the answer follows once the change is queued.
+      auto apply = [window, applied, requests] {
+        Wanted wanted;
+        {
+          std::lock_guard lock(requests->mutex);
+          auto it = requests->byWindow.find(window->label());
+          if (it == requests->byWindow.end()) return;
+          wanted = it->second;
+          requests->byWindow.erase(it);
+        }
         Applied& last = (*applied)[window->label()];
-        if (last.appearance != a) {
-          window->setAppearance(a);
-          last.appearance = a;
+        if (last.appearance != wanted.appearance) {
+          window->setAppearance(wanted.appearance);
+          last.appearance = wanted.appearance;
         }
-        if (color && last.background != color) {
-          window->setBackgroundColor(*color);
-          window->setWebViewBackgroundColor(*color);
-          last.background = color;
+        if (wanted.background && last.background != wanted.background) {
+          window->setBackgroundColor(*wanted.background);
+          window->setWebViewBackgroundColor(*wanted.background);
+          last.background = wanted.background;
         }
-      });
+      };
+      if (std::optional<std::string> failure = call.app.post(std::move(apply))) {
+        std::lock_guard lock(requests->mutex);
+        requests->byWindow.erase(window->label());
+        throw Error(*failure);
+      }
     }
     return nullptr;
   });

@@ -76,6 +76,25 @@ TEST_F(OrrinShellTest, AppearanceChangesOnlyWhatChanged) {
   }
 }
 
+TEST_F(OrrinShellTest, ABurstOfAppearanceRequestsIsAppliedOnceAsItsLastOneAsks) {
+  // 100 alternating requests reach the worker before the main loop runs any of their work.
+  int answered = 0;
+  for (int i = 0; i < 100; ++i) {
+    Json payload{{"appearance", i % 2 ? "light" : "dark"}, {"background", i % 2 ? "none" : "#1b1b1f"}};
+    channel.dispatch("main", app.window, "plugin:orrin-shell|appearance", Json{{"payload", payload}},
+                     [&](Outcome o) { answered += o.ok; });
+  }
+  app.runPosted(101);  // the 100 answers and one change
+  for (int i = 0; i < 5 && answered < 100; ++i) app.runPosted();
+  EXPECT_EQ(answered, 100);
+  // The last asked for light with a background that does not parse: the burst's colour stays.
+  EXPECT_EQ(app.window->events, (std::vector<std::string>{"theme light", "window 1b1b1fff", "view 1b1b1fff"}));
+
+  app.window->events.clear();
+  EXPECT_TRUE(appearance({{"appearance", "dark"}, {"background", "#1b1b1f"}}).ok);
+  EXPECT_EQ(app.window->events, (std::vector<std::string>{"theme dark"})) << "a later request applies again";
+}
+
 TEST_F(OrrinShellTest, ArgumentErrorsNameTheArgumentAndChangeNothing) {
   const std::pair<Json, const char*> cases[] = {
       {Json::object(), "invalid argument payload of appearance: missing"},

@@ -1,10 +1,14 @@
 #include "app/shader_cache.hpp"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "app/kv_store.hpp"
+#include "app/private_directory.hpp"
 #include "base/error.hpp"
 
 namespace nook::shell {
@@ -23,17 +27,40 @@ void ShaderCache::setUp(const Getenv& getenv, const Setenv& setenv) {
     setenv("MESA_SHADER_CACHE_DISABLE", "true");
     return;
   }
+  // Mesa makes only the last directory of the path itself, and says so on every start when it
+  // cannot; made here, it is private like the rest of the application's cache.
+  createPrivateDirectories(directory());
   setenv("MESA_SHADER_CACHE_DIR", directory().c_str());
   on_ = true;
 }
 
-bool ShaderCache::turnOffAfterCrash(const Setenv& setenv) {
+WebProcessEnd webProcessEndOf(int code, int status) {
+  if (code != CLD_KILLED && code != CLD_DUMPED) return WebProcessEnd::killed;  // it exited
+  switch (status) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGABRT:
+    case SIGTRAP:
+    case SIGSYS:
+      return WebProcessEnd::crashSignal;
+    default:
+      return WebProcessEnd::killed;
+  }
+}
+
+bool ShaderCache::afterWebProcessDeath(WebProcessEnd end, std::chrono::steady_clock::duration sinceLoad,
+                                       const Setenv& setenv) {
+  if (end == WebProcessEnd::killed) return false;
+  const bool duringStartUp = sinceLoad <= kStartUp;
+  if (++crashes_ < 2 && !duringStartUp) return false;
   if (!on_) return false;
   on_ = false;
   setenv("MESA_SHADER_CACHE_DISABLE", "true");
-  std::error_code ec;
-  fs::create_directories(cacheDirectory_, ec);
-  if (ec) throw Error("cannot make " + cacheDirectory_.string() + ": " + ec.message());
+  if (std::error_code ec = createPrivateDirectories(cacheDirectory_)) {
+    throw Error("cannot make " + cacheDirectory_.string() + ": " + ec.message());
+  }
   writeFileAtomically(marker(), version_);
   return true;
 }

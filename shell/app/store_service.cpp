@@ -15,9 +15,11 @@ class Stores {
  public:
   explicit Stores(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
-  // Opening an open store is a no-op: the same store serves every later call.
-  void load(const std::string& name) {
-    if (!open_.contains(name)) open_.emplace(name, KvStore::open(directory_ / name));
+  // Opening an open store is a no-op: the same store serves every later call. Whether it opened.
+  bool load(const std::string& name) {
+    if (open_.contains(name)) return false;
+    open_.emplace(name, KvStore::open(directory_ / name));
+    return true;
   }
 
   KvStore& get(const std::string& name) {
@@ -73,6 +75,45 @@ class QueuedSaves {
   bool closing_ = false;
 };
 
+// Which changes of a store's file were another instance's: not this process's own saves, and
+// each replaced file once. Saves run on the store's worker, the file's watch on the main thread.
+class OthersSaves {
+ public:
+  void saving(const std::filesystem::path& file) {
+    std::lock_guard lock(mutex_);
+    ++files_[file].saving;
+  }
+  void saved(const std::filesystem::path& file, const KvStore::Stamp& stamp) {
+    std::lock_guard lock(mutex_);
+    File& f = files_[file];
+    --f.saving;
+    f.own = stamp;
+  }
+  // Main thread: whether the file as it is now is news from another instance. While this
+  // process is saving it the answer waits for that save, which asks again once it is done.
+  bool news(const std::filesystem::path& file, bool tookIn = false) {
+    const KvStore::Stamp now = KvStore::stampOf(file);
+    std::lock_guard lock(mutex_);
+    File& f = files_[file];
+    if (f.saving > 0) return false;
+    const bool fresh = now != f.seen;
+    f.seen = now;
+    return tookIn || (fresh && now != f.own);
+  }
+
+ private:
+  struct File {
+    int saving = 0;
+    KvStore::Stamp own, seen;
+  };
+  std::mutex mutex_;
+  std::map<std::filesystem::path, File> files_;
+};
+
+void tellWindows(Application& app) {
+  for (const auto& window : app.windows()) window->sendPageEvent(kStoreChangedEvent);
+}
+
 std::optional<std::string> validStoreName(const Json& args) {
   auto it = args.find("path");
   if (it == args.end() || !it->is_string() || !isStoreFileName(it->get_ref<const std::string&>())) return std::nullopt;
@@ -96,10 +137,25 @@ Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
   auto add = [&](const char* command, std::function<Json(Stores&, const Call&)> body) {
     service.add(command, Runs::serial, [stores, body](const Call& call) { return body(*stores, call); });
   };
-  auto values = [](Stores& s, const Call& c) -> Json& { return s.get(storeName(c)).values(); };
+  // Reads see what another instance saved since, under this store's unsaved changes.
+  auto values = [](Stores& s, const Call& c) -> const Json& {
+    KvStore& store = s.get(storeName(c));
+    store.refresh();
+    return store.values();
+  };
 
-  add("load", [](Stores& s, const Call& c) -> Json {
-    s.load(storeName(c));
+  auto others = std::make_shared<OthersSaves>();
+  add("load", [others](Stores& s, const Call& c) -> Json {
+    if (s.load(storeName(c))) {
+      const std::filesystem::path file = s.get(storeName(c)).file();
+      others->news(file);  // the file as opened is no news
+      Application& app = c.app;
+      app.post([&app, file, others] {
+        app.watchFile(file, [&app, file, others] {
+          if (others->news(file)) tellWindows(app);
+        });
+      });
+    }
     return nullptr;
   });
   add("get_store", [](Stores& s, const Call& c) -> Json {
@@ -107,7 +163,7 @@ Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
     return s.isOpen(name) ? Json(name) : Json(nullptr);
   });
   add("get", [values](Stores& s, const Call& c) -> Json {
-    Json& all = values(s, c);
+    const Json& all = values(s, c);
     auto it = all.find(stringArgument(c, "key"));
     return it == all.end() ? Json(nullptr) : *it;
   });
@@ -118,16 +174,16 @@ Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
   add("has", [values](Stores& s, const Call& c) -> Json {
     return values(s, c).contains(stringArgument(c, "key"));
   });
-  add("delete", [values](Stores& s, const Call& c) -> Json {
-    return values(s, c).erase(stringArgument(c, "key")) > 0;
+  add("delete", [](Stores& s, const Call& c) -> Json {
+    return s.get(storeName(c)).erase(stringArgument(c, "key"));
   });
   // The store has no defaults of its own, so reset and clear both empty it.
-  add("clear", [values](Stores& s, const Call& c) -> Json {
-    values(s, c) = Json::object();
+  add("clear", [](Stores& s, const Call& c) -> Json {
+    s.get(storeName(c)).clear();
     return nullptr;
   });
-  add("reset", [values](Stores& s, const Call& c) -> Json {
-    values(s, c) = Json::object();
+  add("reset", [](Stores& s, const Call& c) -> Json {
+    s.get(storeName(c)).clear();
     return nullptr;
   });
   add("keys", [values](Stores& s, const Call& c) -> Json {
@@ -156,9 +212,25 @@ Service storeService(std::filesystem::path dataDirectory, FileWriter write) {
     if (std::optional<std::string> name = validStoreName(args)) saves->queued(*name);
   };
   service.closing = [saves] { saves->close(); };
-  add("save", [saves, write = std::move(write)](Stores& s, const Call& c) -> Json {
+  add("save", [saves, others, write = std::move(write)](Stores& s, const Call& c) -> Json {
     const std::string name = storeName(c);
-    if (saves->mustWrite(name)) s.get(name).save(write);
+    if (!saves->mustWrite(name)) return nullptr;
+    KvStore& store = s.get(name);
+    others->saving(store.file());
+    bool tookIn = false;
+    try {
+      tookIn = store.save(write);
+    } catch (...) {
+      others->saved(store.file(), KvStore::stampOf(store.file()));
+      throw;
+    }
+    others->saved(store.file(), store.stamp());
+    // What another instance saved before this one went into this save: the page hears of it
+    // now, as a change to the file made meanwhile would have been held back while saving.
+    Application& app = c.app;
+    app.post([&app, file = store.file(), others, tookIn] {
+      if (others->news(file, tookIn)) tellWindows(app);
+    });
     return nullptr;
   });
   return service;

@@ -1,14 +1,17 @@
 #pragma once
 // A stand-in for the window system in unit tests: posted tasks queue up until the test runs
 // them, the way the main loop would, and windows record what was done to them. Also a temporary
-// directory that goes with the test.
+// directory that goes with the test, and a small embedded file table.
+#include <brotli/encode.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
 #include "app/channel.hpp"
+#include "app/file_table.hpp"
 
 namespace nook::shell::testing {
 
@@ -19,6 +22,35 @@ struct TempDir {
   }
   ~TempDir() { std::filesystem::remove_all(path); }
   std::filesystem::path path;
+};
+
+// A small file table built the way nook-embed builds the real one.
+struct FileTableFixture {
+  explicit FileTableFixture(std::vector<std::pair<std::string, std::string>> files) {
+    std::sort(files.begin(), files.end());
+    for (auto& [path, body] : files) {
+      std::string out(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
+      std::size_t size = out.size();
+      BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
+                            reinterpret_cast<const std::uint8_t*>(body.data()), &size,
+                            reinterpret_cast<std::uint8_t*>(out.data()));
+      paths.push_back(path);
+      entries.push_back({{}, blob.size(), size, body.size()});
+      blob += out.substr(0, size);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].path = paths[i];
+  }
+  FileTableFixture(std::initializer_list<std::pair<std::string, std::string>> list)
+      : FileTableFixture(std::vector<std::pair<std::string, std::string>>(list)) {}
+  FileTable table() const { return {entries, reinterpret_cast<const std::uint8_t*>(blob.data())}; }
+  std::string resolve(std::string_view path) const {
+    const EmbeddedEntry* e = table().lookup(path);
+    return e ? std::string(e->path) : "(none)";
+  }
+
+  std::vector<std::string> paths;
+  std::vector<EmbeddedEntry> entries;
+  std::string blob;
 };
 
 class RecordingWindow final : public Window {
@@ -32,6 +64,7 @@ class RecordingWindow final : public Window {
   void setFullscreen(bool on) override { fullscreen = on; }
   void setTitle(const std::string& title) override { log("title " + title); }
   void close() override { log("close"); }
+  void sendPageEvent(const std::string& name) override { log("page event " + name); }
 
   std::vector<std::string> events;
   bool fullscreen = false;
@@ -61,6 +94,10 @@ class FakeApplication final : public Application {
   }
   void requestStoreReview() override { ++reviews; }
   void exit(int status) override { exitStatus = status; }
+  void watchFile(const std::filesystem::path& file, std::function<void()> changed) override {
+    watched.emplace_back(file, std::move(changed));
+  }
+  std::vector<std::pair<std::filesystem::path, std::function<void()>>> watched;
 
   // Runs posted tasks as the main loop would, waiting up to a second for the first `count`.
   void runPosted(std::size_t count = 1) {

@@ -14,11 +14,22 @@ bool isUrlChar(unsigned char c) {
   return kOthers.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// Every byte an RFC 3986 character and every '%' a complete escape.
+// Beyond RFC 3986, what a browser's URL parser leaves unescaped in a path, a query or a
+// fragment: the page's links arrive as it writes them. None of these can end the authority.
+bool isParserKeptChar(unsigned char c) {
+  static constexpr std::string_view kKept = "|^{}`";
+  return kKept.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Every byte an RFC 3986 character (or, after the authority, one the URL parser keeps) and
+// every '%' a complete escape.
 bool isWellFormedUrlText(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t afterAuthority =
+      scheme == std::string_view::npos ? url.size() : std::min(url.size(), url.find_first_of("/?#", scheme + 3));
   for (std::size_t i = 0; i < url.size(); ++i) {
     auto c = static_cast<unsigned char>(url[i]);
-    if (!isUrlChar(c)) return false;
+    if (!isUrlChar(c) && !(i >= afterAuthority && isParserKeptChar(c))) return false;
     if (c == '%' && (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
                      !std::isxdigit(static_cast<unsigned char>(url[i + 2])))) {
       return false;

@@ -21,6 +21,8 @@ TEST(UrlAllowList, AllowsHttpsOnTheProductOriginsAndTheReviewLink) {
            "HTTPS://MossMellow.EXAMPLE/privacy/",
            "https://mossmellow.example:443/legal/",
            "https://www.mossmellow.example/a%20b",
+           // As the page's URL parser writes them: these stay unescaped after the authority.
+           "https://mossmellow.example/a|b^c", "https://mossmellow.example/?q={a}|`b`#x^{y}",
            "macappstore://apps.apple.com/app/id0000000000?action=write-review",
        }) {
     EXPECT_TRUE(list.allows(url)) << url;
@@ -39,6 +41,9 @@ TEST(UrlAllowList, RefusesOtherOriginsAndAmbiguousForms) {
            "https://mossmellow.example:@evil.example/",
            "https://mossmellow.example\\@evil.example/",       // parsers disagree on '\'
            "https://mossmellow.example\\.evil.example/",
+           "https://mossmellow.example|@evil.example/", "https://mossmellow.example^/",
+           "https://mossmellow.example:44|3/", "https://{mossmellow.example}/",
+           "https://mossmellow.example/a\\b", "https://mossmellow.example/a b", "https://mossmellow.example/<a>",
            "https://mossmellow.example:8443/",
            "https://mossmellow.example:/",
            "https://mossmellow.example:0443x/",

@@ -2,7 +2,8 @@
 //
 //  - GtkHost            nook::shell::Application: the main-thread queue, the window list, the
 //                       default URL handler, exit
-//  - serveAppFile       the app-local scheme: embedded files with content types and the policy
+//  - serveAppFile       the app-local scheme: embedded files with content types and the policy,
+//                       answered at once, their bodies decompressed by file workers
 //  - message handling   the command channel's transport: a script message handler with replies
 //  - runWindowSystem    services, window, page, event loop
 //
@@ -10,28 +11,38 @@
 // (Ctrl+W) and full screen (F11); edit shortcuts stay with the web view. There is no store
 // review facility here, so requestStoreReview does nothing.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
-#include "app/byte_range.hpp"
 #include "app/channel.hpp"
-#include "app/content_type.hpp"
 #include "app/crash_reloads.hpp"
 #include "app/csp.hpp"
 #include "app/engine_settings.hpp"
+#include "app/failure_text.hpp"
+#include "app/content_type.hpp"
+#include "app/file_answer.hpp"
 #include "app/main_queue.hpp"
+#include "app/private_directory.hpp"
 #include "app/shader_cache.hpp"
 #include "app/startup.hpp"
+#include "app/task_pool.hpp"
 #include "base/error.hpp"
 #include "gtk/compat.hpp"
+#include "gtk/deferred_stream.hpp"
 #include "gtk/gl_display.hpp"
 #include "gtk/gtk_window.hpp"
 #include "gtk/page_links.hpp"
 #include "gtk/startup_message.hpp"
+#include "gtk/web_process_watch.hpp"
 
 namespace nook::shell {
 namespace {
@@ -54,20 +65,39 @@ class GtkHost final : public Application {
     return {windows_.begin(), windows_.end()};
   }
 
+  // Launched here rather than by gtk_show_uri_on_window: given a parent window, GTK 3.24
+  // launches asynchronously and answers success before it knows (no handler for the scheme, an
+  // address too long to pass on), showing the failure only as a warning.
   std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
-    GtkWindow* parent = nullptr;
-    {
-      std::lock_guard lock(mutex_);
-      if (!windows_.empty()) parent = windows_.front()->gtkWindow();
-    }
+    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    gdk_app_launch_context_set_timestamp(context, gtk_get_current_event_time());
     GError* error = nullptr;
-    if (gtk_show_uri_on_window(parent, url.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
+    const bool launched = g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
+    g_object_unref(context);
+    if (launched) return std::nullopt;
     std::string text = error ? error->message : "no handler";
     g_clear_error(&error);
     return text;
   }
 
   void requestStoreReview() override {}
+
+  void watchFile(const std::filesystem::path& file, std::function<void()> changed) override {
+    GFile* watched = g_file_new_for_path(file.c_str());
+    // Saves rename a new file over the old one: with moves watched, that is one event.
+    GFileMonitor* monitor = g_file_monitor_file(watched, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+    g_object_unref(watched);
+    if (!monitor) return;  // nothing tells this instance of the others' saves; its reads still see them
+    g_signal_connect_data(
+        monitor, "changed",
+        G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer callback) {
+          if (event != G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED) (*static_cast<std::function<void()>*>(callback))();
+        }),
+        new std::function<void()>(std::move(changed)),
+        [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+        GConnectFlags{});
+    monitors_.push_back(monitor);  // kept for the process's life, like the callback
+  }
 
   void exit(int status) override {
     status_ = status;
@@ -113,6 +143,7 @@ class GtkHost final : public Application {
   std::shared_ptr<MainQueue> queue_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
+  std::vector<GFileMonitor*> monitors_;  // main thread only
   std::atomic<int> status_{0};
 };
 
@@ -121,11 +152,12 @@ class GtkHost final : public Application {
 
 struct Shell {
   Shell(const AppDescription& d, const ProbeHooks& h, ShaderCache& s)
-      : description(d), hooks(h), shaderCache(s) {}
+      : description(d), hooks(h), shaderCache(s), files(*d.files, d.policy) {}
 
   const AppDescription& description;
   const ProbeHooks& hooks;
   ShaderCache& shaderCache;
+  FileResponder files;
   GtkApplication* app = nullptr;
   std::unique_ptr<GtkHost> host;
   std::unique_ptr<Channel> channel;
@@ -136,6 +168,11 @@ struct Shell {
   // as the web context lives, which may be longer than the shell.
   PageLinks links;
   CrashReloads crashes;
+  WebProcessWatch webProcesses;
+  CrashReloads::Clock::time_point loadStarted = CrashReloads::Clock::now();
+  // Decompresses the files the page asks for, so that the window never waits on it. Declared
+  // last: it finishes what is queued before anything it uses goes.
+  TaskPool fileWorkers{2};
 };
 
 void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char* reason) {
@@ -145,6 +182,36 @@ void finishWithStatus(WebKitURISchemeRequest* request, guint status, const char*
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(empty);
+}
+
+// The answer's status and headers with `stream` for its body, which holds `answer.length` bytes.
+void finishWithStream(WebKitURISchemeRequest* request, const FileAnswer& answer, GInputStream* stream) {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", answer.contentType.c_str());
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.length));
+  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.contentType.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+// An answer whose body is there already; the bytes are handed over without a copy.
+void finishWithAnswer(WebKitURISchemeRequest* request, FileAnswer answer) {
+  if (answer.status == 500) {
+    g_printerr("%s\n", answer.failure.c_str());
+    return finishWithStatus(request, 500, "Internal Server Error");
+  }
+  const std::string_view body = answer.body();
+  auto* holder = new std::shared_ptr<const std::string>(answer.bytes);
+  GBytes* bytes = g_bytes_new_with_free_func(body.data(), body.size(), [](gpointer p) {
+    delete static_cast<std::shared_ptr<const std::string>*>(p);
+  }, holder);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  finishWithStream(request, answer, stream);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
 }
 
 void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
@@ -161,59 +228,30 @@ void serveAppFile(WebKitURISchemeRequest* request, gpointer data) {
   if (uri) g_uri_unref(uri);
   if (!path) return finishWithStatus(request, 404, "Not Found");
 
-  const FileTable& files = *shell->description.files;
-  const EmbeddedEntry* entry = files.lookup(*path);
+  const EmbeddedEntry* entry = shell->description.files->lookup(*path);
   if (!entry) return finishWithStatus(request, 404, "Not Found");
-  std::string body;
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  try {
-    body = files.read(*entry);
-    if (isHtmlPath(entry->path)) {
-      HtmlAnswer answer = prepareHtmlAnswer(std::move(body), shell->description.policy);
-      body = std::move(answer.body);
-      soup_message_headers_append(headers, "Content-Security-Policy", answer.policy.c_str());
-    }
-  } catch (const std::exception& e) {
-    soup_message_headers_unref(headers);
-    g_printerr("%s\n", e.what());
-    return finishWithStatus(request, 500, "Internal Server Error");
-  }
-  std::string type(contentTypeFor(entry->path));
-  soup_message_headers_append(headers, "Content-Type", type.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  // HTML is small, and its body makes its policy: answered whole, here.
+  if (isHtmlPath(entry->path)) return finishWithAnswer(request, shell->files.answer(*entry, ""));
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  const char* rangeHeader = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  std::string range = rangeHeader ? rangeHeader : "";
 
-  // Media elements ask for ranges when they seek; HTML answers are always whole.
-  guint status = 200;
-  if (!isHtmlPath(entry->path)) {
-    soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-    SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-    const char* rangeHeader = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
-    ByteRange range = parseByteRange(rangeHeader ? rangeHeader : "", body.size());
-    std::string total = std::to_string(body.size());
-    if (range.kind == ByteRange::unsatisfiable) {
-      soup_message_headers_append(headers, "Content-Range", ("bytes */" + total).c_str());
-      body.clear();
-      status = 416;
-    } else if (range.kind == ByteRange::partial) {
-      std::string span = "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + total;
-      soup_message_headers_append(headers, "Content-Range", span.c_str());
-      body = body.substr(range.first, range.last - range.first + 1);
-      status = 206;
-    }
-  }
-
-  auto size = static_cast<gint64>(body.size());
-  GBytes* bytes = g_bytes_new_take(g_memdup2(body.data(), body.size()), body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  // The answer goes to WebKit at once; a file worker decompresses its body meanwhile, and the
+  // stream gives it to WebKit when it is there.
+  const FileAnswer head = shell->files.head(*entry, range);
+  if (head.length == 0) return finishWithAnswer(request, head);
+  auto [stream, body] = DeferredBytes::make();
+  finishWithStream(request, head, stream);
   g_object_unref(stream);
-  g_bytes_unref(bytes);
+  shell->fileWorkers.submit([shell, entry, range = std::move(range), body = body, offset = head.offset,
+                             length = head.length] {
+    try {
+      body->deliver(shell->files.contents(*entry, range), offset, length);
+    } catch (const std::exception& e) {
+      g_printerr("%s\n", e.what());
+      body->fail(e.what());
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,16 +369,46 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
 
 void setEnvironment(const char* name, const char* value) { g_setenv(name, value, TRUE); }
 
+// Made before WebKit and Mesa put anything there, so that what they create is the user's alone.
+// One that cannot be made is reported; whoever writes there later reports its own failure.
+void makeApplicationDirectories(std::initializer_list<std::filesystem::path> directories) {
+  for (const std::filesystem::path& dir : directories) {
+    if (std::error_code ec = makeApplicationDirectory(dir)) {
+      g_printerr("cannot make %s private: %s\n", dir.c_str(), ec.message().c_str());
+    }
+  }
+}
+
+// The web process of a page is known once its load has begun; a death is judged by how long
+// after that it came.
+void handleLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_STARTED) shell->loadStarted = CrashReloads::Clock::now();
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) shell->webProcesses.watchNew();
+}
+
+const char* describe(WebProcessEnd end) {
+  switch (end) {
+    case WebProcessEnd::crashSignal: return "crashed";
+    case WebProcessEnd::killed: return "killed or exited";
+    case WebProcessEnd::unknown: break;
+  }
+  return "ended unseen";
+}
+
 // A page whose web process died is blank for good; it is loaded again, and when it keeps dying
 // the window says so in plain text.
 void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
+  // WebKit's "crashed" is any end it did not ask for, a kill from outside too.
   const bool crashed = reason == WEBKIT_WEB_PROCESS_CRASHED;
-  g_printerr("the page's web process ended (%s)\n", crashed ? "crashed" : "out of memory or terminated");
+  const WebProcessEnd end = crashed ? shell->webProcesses.lastEnd(std::chrono::milliseconds(250)) : WebProcessEnd::killed;
+  g_printerr("the page's web process ended (%s)\n", crashed ? describe(end) : "out of memory or terminated");
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   if (crashed) {
     try {
-      if (shell->shaderCache.turnOffAfterCrash(setEnvironment)) {
+      if (shell->shaderCache.afterWebProcessDeath(end, CrashReloads::Clock::now() - shell->loadStarted,
+                                                  setEnvironment)) {
         g_printerr("Mesa's shader disk cache is off from now on for this version\n");
       }
     } catch (const Error& e) {
@@ -353,11 +421,15 @@ void handleTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     return;
   }
   g_printerr("the page keeps ending; showing the failure text\n");
-  gchar* name = g_markup_escape_text(shell->description.productName.c_str(), -1);
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+  const std::string text = stoppedWorkingText(*shell->description.files, languageTagsOf(names),
+                                              shell->description.productName);
+  gchar* escaped = g_markup_escape_text(text.c_str(), -1);
   const std::string html = std::string("<!doctype html><meta charset=\"utf-8\"><body style=\"background:#121214;"
                                        "color:#e8e8ea;font:16px sans-serif;margin:2em\"><p>") +
-                           name + " stopped working. Please quit it and start it again.</p>";
-  g_free(name);
+                           escaped + "</p>";
+  g_free(escaped);
   webkit_web_view_load_html(view, html.c_str(), page.c_str());
 }
 
@@ -426,6 +498,7 @@ WebKitWebView* createWebView(Shell& shell) {
   g_signal_connect(view, "permission-request", G_CALLBACK(handlePermissionRequest), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(handleCreate), nullptr);
   shell.links.connect(view, "web-process-terminated", G_CALLBACK(handleTerminated), &shell);
+  shell.links.connect(view, "load-changed", G_CALLBACK(handleLoadChanged), &shell);
   g_signal_connect(view, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
   return view;
@@ -481,6 +554,7 @@ int runWindowSystem(const AppDescription& description, std::vector<ServiceFactor
                     const ProbeHooks& hooks) {
   // Before any GL and any web process, which inherits it.
   gchar* cacheDirectory = g_build_filename(g_get_user_cache_dir(), description.applicationId.c_str(), nullptr);
+  makeApplicationDirectories({description.dataDirectory, cacheDirectory});
   ShaderCache shaderCache(cacheDirectory, description.version);
   g_free(cacheDirectory);
   shaderCache.setUp(g_getenv, setEnvironment);

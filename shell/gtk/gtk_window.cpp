@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "content/json.hpp"
+
 namespace nook::shell {
 
 GdkRGBA toGdk(Rgba c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
@@ -101,6 +103,13 @@ void GtkShellWindow::setFullscreen(bool on) {
 
 void GtkShellWindow::setTitle(const std::string& title) {
   if (window_) gtk_window_set_title(window_, title.c_str());
+}
+
+void GtkShellWindow::sendPageEvent(const std::string& name) {
+  if (!view_) return;
+  // The name goes in as a JSON string, never as script text of its own.
+  const std::string script = "window.dispatchEvent(new Event(" + jsonText(Json(name)) + "));";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkShellWindow::close() {

@@ -24,6 +24,7 @@ class GtkShellWindow final : public Window {
   void setFullscreen(bool on) override;
   void setTitle(const std::string& title) override;
   void close() override;
+  void sendPageEvent(const std::string& name) override;
 
   GtkWindow* gtkWindow() const { return window_; }
   WebKitWebView* webView() const { return view_; }

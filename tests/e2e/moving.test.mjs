@@ -180,6 +180,38 @@ describe('moving around the room', () => {
     assert.ok(after[1] > eye[1] + 5, `walked forward from ${eye} to ${after}`);
   });
 
+  it('automation refuses numbers that are not finite and an eye outside the walls', async () => {
+    await home();
+    const answers = await page.evaluate(() =>
+      [
+        () => nook.setEye([NaN, 0]),
+        () => nook.setEye(['a', 'b']),
+        () => nook.look(NaN, 0),
+        () => nook.look(Infinity, Infinity),
+        () => nook.walkTo([NaN, NaN]),
+        () => nook.setEye([200, 10]),
+      ].map((call) => {
+        try {
+          call();
+          return 'accepted';
+        } catch (error) {
+          return error.message;
+        }
+      }),
+    );
+    assert.deepEqual(answers, [
+      'setEye needs two finite numbers',
+      'setEye needs two finite numbers',
+      'look needs a finite yaw and pitch',
+      'look needs a finite yaw and pitch',
+      'walkTo needs two finite numbers',
+      'setEye at (200, 10) is outside the walls',
+    ]);
+    const { eye, yaw, pitch } = await state();
+    assert.deepEqual(eye, [0, 10]);
+    assert.ok(Number.isFinite(yaw) && Number.isFinite(pitch), `${yaw}, ${pitch}`);
+  });
+
   it('a double click on a picture looks closer, a key comes back, and the wheel zooms', async () => {
     await stand([0, 10], 90);
     const picture = await pointOf('picture-meadow');

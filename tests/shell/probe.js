@@ -138,6 +138,16 @@
       const opened = await attempt('plugin:opener|open_url', { url });
       check(`opener refuses ${url}`, !opened.ok && opened.error === "url is not on the opener's allow-list", opened);
     }
+    // Allowed, but nothing can open them: an address too long to hand on, and the store's link
+    // on a system without that store. The answer says so rather than success.
+    for (const [name, url] of [
+      ['a 200 000-character address', 'https://mossmellow.example/' + 'a'.repeat(200000)],
+      ['the store review link', 'macappstore://apps.apple.com/app/id0000000000?action=write-review'],
+    ]) {
+      const opened = await attempt('plugin:opener|open_url', { url });
+      check(`opener reports that ${name} did not open`,
+        !opened.ok && String(opened.error).startsWith('the url could not be opened: '), opened);
+    }
     const unknown = await attempt('plugin:orrin-shell|launch_rockets', {});
     check('unknown command fails', !unknown.ok && unknown.error === 'unknown command plugin:orrin-shell|launch_rockets', unknown);
     const unpermitted = await attempt('plugin:window|set_title', { title: 'changed' });

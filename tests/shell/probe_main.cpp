@@ -5,9 +5,11 @@
 //   nook-probe <probe.js> [key=value ...]
 //
 // The pairs become window.__PROBE_CONFIG__. Every message the script posts is printed as one
-// line on standard output; the script ends the run by closing the window.
+// line on standard output; the script ends the run by closing the window. The main loop's worst
+// lateness (a benchmark's figure) is measured from {"lag":"reset"} to {"lag":"report"}.
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -42,8 +44,25 @@ int main(int argc, char** argv) {
   hooks.userScripts.push_back("window.__PROBE_CONFIG__ = " + config.dump() + ";\n" + script.str());
   hooks.messageHandler = "probe";
   hooks.consoleToStdout = true;
+  // How late the main loop runs a 5 ms timer at worst: how long the window did not answer.
+  // The script reads it with {"lag":"reset"} and {"lag":"report"}.
+  static gint64 due = 0, worst = 0;
+  g_timeout_add(5, [](gpointer) -> gboolean {
+    const gint64 now = g_get_monotonic_time();
+    if (due) worst = std::max(worst, now - due);
+    due = now + 5000;
+    return G_SOURCE_CONTINUE;
+  }, nullptr);
   hooks.onMessage = [](const std::string& message, nook::shell::Application&) {
-    std::printf("%s\n", message.c_str());
+    if (message == R"({"lag":"reset"})") {
+      worst = 0;
+      return;
+    }
+    if (message == R"({"lag":"report"})") {
+      std::printf("{\"mainLoopLagMs\":%.1f}\n", static_cast<double>(worst) / 1000);
+    } else {
+      std::printf("%s\n", message.c_str());
+    }
     std::fflush(stdout);
   };
   // A probe that never finishes must not hang the test run.

@@ -8,7 +8,8 @@
 #    keeps to the wall clock and its sound reaches the sink without a gap; a second run checks the
 #    stored value survived the restart and that the sandbox variable switches the channel, then
 #    quits with large saves queued: the window goes before they are written, and none is lost
-#  - a page whose web process keeps dying is reloaded, then replaced by the failure text
+#  - a page whose web process keeps dying is reloaded, then replaced by the failure text; kills
+#    from outside leave Mesa's shader cache on, a crash at start-up turns it off
 #  - nook itself: the window's first frame after it maps is #121214, never white
 #  - nook without a display, or without a data directory, fails with its start-up text and
 #    status 101
@@ -118,6 +119,23 @@ else
   fail "game.json holds the value with two-space indentation ($(cat "$store" 2>&1))"
 fi
 
+# What the application creates is the user's alone (mode 0700, as the XDG base directory rules
+# ask), XDG_DATA_HOME itself included since it did not exist; WebKit's IndexedDB files lie inside.
+# The cache directory is there before the web view starts, so Mesa makes its own below it.
+modes=$(stat -c %a "$XDG_DATA_HOME" "$XDG_DATA_HOME/example.mossmellow.nook" "$XDG_CACHE_HOME/example.mossmellow.nook" \
+  "$XDG_CACHE_HOME/example.mossmellow.nook/mesa-shaders" 2>&1 | tr '\n' ' ')
+idb=$(find "$XDG_DATA_HOME/example.mossmellow.nook" -name 'IndexedDB.sqlite3' | head -1)
+if [[ "$modes" == "700 700 700 700 " && -n "$idb" ]]; then
+  pass "the data and cache directories are 0700, and the IndexedDB files lie inside"
+else
+  fail "the data and cache directories are 0700, and the IndexedDB files lie inside (modes: $modes; IndexedDB: ${idb:-none})"
+fi
+if ! grep -q "Failed to create .*mesa-shaders" "$tmp/probe-write.txt"; then
+  pass "on a fresh home Mesa finds the application's cache directory"
+else
+  fail "on a fresh home Mesa finds the application's cache directory ($(grep -m1 "Failed to create" "$tmp/probe-write.txt"))"
+fi
+
 quit_stores=10
 APP_SANDBOX_CONTAINER_ID= PROBE_WATCH=$tmp/watch.txt probe read phase=read channel=mac-app-store "value=$value" \
   quitStores=$quit_stores
@@ -157,8 +175,9 @@ else
 fi
 
 # The page's web process dies (killed from here): the page is loaded again, and once it has died
-# four times in a row the window shows the plain failure text instead of looping. The first
-# death turns Mesa's shader cache off for the web processes after it and for later starts.
+# four times in a row the window shows the plain failure text instead of looping. Kills from
+# outside say nothing about Mesa's shader cache, which stays on; a crash of the web process itself
+# during start-up turns it off for the web processes after it and for later starts.
 descendants() {
   local child
   for child in $(ps -o pid= --ppid "$1"); do
@@ -167,35 +186,58 @@ descendants() {
   done
 }
 named() { for p in $(descendants "$1"); do [[ "$(cat "/proc/$p/comm" 2>/dev/null)" == "$2" ]] && echo "$p"; done; }
-crash_log=$tmp/probe-crash.txt
-offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js phase=crash >"$crash_log" 2>&1 &
-runner=$!
-loads() { grep -c '^{"loaded"' "$crash_log" || true; }
-await_loads() { for _ in $(seq 600); do (($(loads) >= $1)) && return 0; sleep 0.05; done; return 1; }
-for n in 1 2 3 4; do
-  await_loads "$n" || break
-  for p in $(named "$runner" WebKitWebProces); do
-    ((n == 2)) && after_crash=$(tr '\0' '\n' <"/proc/$p/environ" | grep '^MESA_SHADER_CACHE' | tr '\n' ' ')
-    kill -KILL "$p"
+# crash_run <log> <signal> <deaths>: sends the signal to the page's web process at each of the
+# first <deaths> loads; after_crash is the shader cache's environment of the second web process.
+crash_run() {
+  local log=$1 signal=$2 deaths=$3 n p runner
+  offline_display timeout 120 build/native/shell/nook-probe tests/shell/probe.js phase=crash >"$log" 2>&1 &
+  runner=$!
+  loads() { grep -c '^{"loaded"' "$log" || true; }
+  await_loads() { for _ in $(seq 600); do (($(loads) >= $1)) && return 0; sleep 0.05; done; return 1; }
+  after_crash=""
+  for ((n = 1; n <= deaths; n++)); do
+    await_loads "$n" || break
+    for p in $(named "$runner" WebKitWebProces); do
+      ((n == 2)) && after_crash=$(tr '\0' '\n' <"/proc/$p/environ" | grep '^MESA_SHADER_CACHE' | tr '\n' ' ')
+      kill "-$signal" "$p"
+    done
   done
-done
-await_loads 5 || true
+  await_loads $((deaths + 1)) || true
+  if ((deaths < 2)); then
+    for p in $(named "$runner" WebKitWebProces); do
+      after_crash=$(tr '\0' '\n' <"/proc/$p/environ" | grep '^MESA_SHADER_CACHE' | tr '\n' ' ')
+    done
+  fi
+  for p in $(named "$runner" nook-probe); do kill "$p"; done
+  wait "$runner" 2>/dev/null || true
+}
+
+crash_log=$tmp/probe-crash.txt
+crash_run "$crash_log" KILL 4
+loads=$(grep -c '^{"loaded"' "$crash_log" || true)
 pages=$(grep '^{"loaded"' "$crash_log" | jq -r '.text' | cut -c1-40 | tr '\n' '|')
-for p in $(named "$runner" nook-probe); do kill "$p"; done
-wait "$runner" 2>/dev/null || true
-if (($(loads) == 5)) && [[ "$(grep '^{"loaded"' "$crash_log" | tail -1 | jq -r .text)" == "Mossmellow stopped working. Please quit it and start it again." ]] &&
+if ((loads == 5)) && [[ "$(grep '^{"loaded"' "$crash_log" | tail -1 | jq -r .text)" == "Mossmellow stopped working. Please quit it and start it again." ]] &&
   (($(grep -c '^{"loaded":"nook://app/game/index.html"' "$crash_log") == 5)); then
   pass "a page whose web process dies is loaded again three times, then the window says it stopped working"
 else
   fail "a page whose web process dies is loaded again, then the failure text shows (pages: $pages; $(grep -v '^{' "$crash_log" | tail -3 | tr '\n' ' '))"
 fi
+if [[ "${after_crash:-}" == *"MESA_SHADER_CACHE_DIR="* && "${after_crash:-}" != *"DISABLE"* && ! -e "$cache/mesa-shaders-off" ]] &&
+  (($(grep -c "web process ended (killed or exited)" "$crash_log") == 4)); then
+  pass "web processes killed from outside, even at start-up, leave Mesa's shader cache on"
+else
+  fail "web processes killed from outside leave Mesa's shader cache on (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1); $(grep "web process ended" "$crash_log" | sort | uniq -c | tr '\n' ' '))"
+fi
 
+abort_log=$tmp/probe-abort.txt
+ulimit -c 0  # the aborted web process leaves no core file behind
+crash_run "$abort_log" ABRT 1
 version=$(jq -r .version config/product.json)
 if [[ "${after_crash:-}" == *"MESA_SHADER_CACHE_DISABLE=true"* && "$(cat "$cache/mesa-shaders-off" 2>/dev/null)" == "$version" ]] &&
-  grep -q "shader disk cache is off from now on for this version" "$crash_log"; then
-  pass "after a crash the web process starts without Mesa's shader cache, and later starts of this version too"
+  grep -q "web process ended (crashed)" "$abort_log" && grep -q "shader disk cache is off from now on for this version" "$abort_log"; then
+  pass "after the web process crashes at start-up it starts again without Mesa's shader cache, and later starts of this version too"
 else
-  fail "after a crash Mesa's shader cache is off (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1))"
+  fail "after a crash at start-up Mesa's shader cache is off (web process: ${after_crash:-}; marker: $(cat "$cache/mesa-shaders-off" 2>&1); $(grep "web process ended" "$abort_log" | tr '\n' ' '))"
 fi
 
 result=$(offline_display bash tests/shell/first_frame.sh "$tmp")
