@@ -13,6 +13,9 @@ namespace nook {
 namespace {
 
 constexpr double kPlacedHold = 600, kPlacedSettled = 2;
+// A doze during another routine gives back this many times what its own time awake would have
+// drained; only the long sleep of the sleep routine refreshes the cat fully, so it does tire.
+constexpr double kDozeGain = 1;
 
 bool plantedPose(const CatDescription& d, CatPose p) {
   const auto& list = d.tuning.PLANTED_POSES;
@@ -90,7 +93,8 @@ StepResult Cat::runStep(double dt) {
   moveCat(d_, s_, 0, 0, dt);
   StepResult r = activityFrame({d_, s_, viewer_, random_}, step.activity, s_.stepT, step);
   r.done = s_.stepT >= step.dur;
-  if (r.done && step.activity == Activity::sleep) s_.energy = 1;
+  if (r.done && step.activity == Activity::sleep)
+    s_.energy = s_.routine == "sleep" ? 1 : std::min(1.0, s_.energy + kDozeGain * d_.tuning.CAT.energyDrain * step.dur);
   return r;
 }
 
@@ -128,6 +132,7 @@ void Cat::update(double dt) {
   in.speed = s_.speed;
   in.omega = s_.omega;
   in.params = &s_.values;
+  in.velocities = &s_.velocities;
   in.planted = plantedPose(d_, r.pose);
   in.grounded = s_.grounded;
   in.gaitPhase = s_.gaitPhase;

@@ -148,8 +148,9 @@ StepResult activityFrame(const ActivityContext& x, Activity name, double t, Plan
     case Activity::scratchEar: {
       if (t < kSettleFirst || t > step.dur - 0.7) return frame(CatPose::SIT);
       auto r = frame(CatPose::SIT);
-      r.set.set(hrf, 1.2).set(hrs, -2.1).set(hru, 5.6).set(scratch, 1).set(headRoll, -0.5).set(headYaw, -0.35)
-          .set(neckPitch, 0.55).set(eyeOpen, 0.15).set(hipU, 2.2);
+      // The head bows and turns to the right hind paw, which comes up and forward to the ear.
+      r.set.set(hrf, 3.6).set(hrs, -1.2).set(hru, 7.4).set(scratch, 1).set(headRoll, -0.8).set(headYaw, -0.8)
+          .set(neckPitch, -0.35).set(eyeOpen, 0.15).set(hipU, 2.2).set(shU, 5);
       return r;
     }
     case Activity::knead: {

@@ -91,7 +91,7 @@ TEST(CatMapQueries, BasketRugFloorAndFaults) {
   }
   EXPECT_EQ(groundHeight(d, "desk", 0, 0), 22);
   EXPECT_EQ(footGroundHeight(d, "bed", -40, 72), 23);  // the rim is the floor's only
-  EXPECT_EQ(placeByName(d, "sill").pos, (Vec3{-8, 16, 96.8}));
+  EXPECT_EQ(placeByName(d, "sill").pos, (Vec3{-10, 16, 98.5}));
   auto message = [](auto&& f) {
     try {
       f();

@@ -10,6 +10,13 @@ namespace {
 
 Vec3 lerp(const Vec3& a, const Vec3& b, double t) { return a + (b - a) * t; }
 
+// Each leg's forward and side rest parameters.
+constexpr std::array<std::array<Param, 2>, 4> kRestParams = {{{param::flf, param::fls},
+                                                              {param::frf, param::frs},
+                                                              {param::hlf, param::hls},
+                                                              {param::hrf, param::hrs}}};
+constexpr double kFreeLiftPerSpeed = 0.08, kFreeLiftMax = 1.4;  // seconds; units
+
 double obstacleLift(const CatDescription& d, const Vec3& a, const Vec3& b, const StepInputs& in) {
   const auto& step = d.tuning.STEP;
   const double h = std::min(a[1], b[1]) - footGroundHeight(d, *in.surface, (a[0] + b[0]) / 2, (a[2] + b[2]) / 2);
@@ -61,8 +68,13 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
     if (in.grounded && in.planted) Y[1] = footGroundHeight(d, *in.surface, Y[0], Y[2]) - R[1];
     Vec3 Q = catToContent(aheadPos, aheadHeading, R);
     if (in.grounded) Q[1] = footGroundHeight(d, *in.surface, Q[0], Q[2]) - R[1];
+    // A free foot that is to be planted is planted where it shows (its last rest point), at full
+    // weight: blending from its new rest point, projected onto the ground below it, would pop it
+    // there and back in a tick (a raised paw, a paw over the basket's rim). From there it steps.
+    const bool handover = in.planted && f.planted && f.w < 0.02 && !f.swing;
     const auto w = springStep(f.w, in.planted ? 1 : 0, f.wVel, step.weightSmooth, in.dt);
     f.w = w.value, f.wVel = w.velocity;
+    if (handover) f.w = 1, f.wVel = 0;
     if (!f.planted) f.planted = Y;
 
     if (!in.planted) {
@@ -120,6 +132,13 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
     }
     const Vec3 target = f.swing ? (f.current ? *f.current : *f.planted) : *f.planted;
     out.local[i] = contentToCat(in.pos, in.heading, lerp(Y, target, f.w));
+    // A free foot whose rest position moves quickly along the ground (sitting down, lying down,
+    // stretching) lifts with its speed, so that it steps there rather than sliding.
+    if (in.velocities && in.grounded) {
+      const Params& v = *in.velocities;
+      const double moving = std::hypot(v[kRestParams[i][0]], v[kRestParams[i][1]]);
+      out.local[i][1] += (1 - f.w) * std::min(kFreeLiftMax, kFreeLiftPerSpeed * moving);
+    }
   }
   return out;
 }

@@ -20,6 +20,7 @@ struct StepInputs {
   Vec3 pos{};
   double heading = 0, speed = 0, omega = 0;
   const Params* params = nullptr;
+  const Params* velocities = nullptr;  // how fast the rest positions move, when known
   bool planted = false;  // the pose keeps the feet on the ground
   bool grounded = true;
   double gaitPhase = 0, gaitAmp = 0;

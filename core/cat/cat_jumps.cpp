@@ -67,9 +67,12 @@ void downKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrd
         {{{E - 0.3, 0, 0, P}, {E - 0.6, 0, 0, P}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
   k.add(t2, CatPose::JUMP_FLY, {-1.2, 5.4}, {E + 1.2, 1.2},
         {{{E + 2.4, -0.3 * D, 0, A}, {E + 2, -0.28 * D, 0, A}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
-  k.add(t3, CatPose::JUMP_FLY, {0.4 * L, -0.42 * D + 5}, {0.62 * L + 2, -0.62 * D + 3.5},
-        {{{0.62 * L + 4, -0.75 * D, 0, A}, {0.62 * L + 3.6, -0.73 * D, 0, A}, {0.35 * L - 3, -0.35 * D + 2, 0, A},
-          {0.35 * L - 2.6, -0.33 * D + 2, 0, A}}});
+  // Halfway down the hind feet have just left the edge, still high behind the body, and the
+  // haunches are past it, so nothing trailing passes back through the surface the cat leaves.
+  const double hindF = std::max(0.35 * L - 3, E + 1.2);
+  k.add(t3, CatPose::JUMP_FLY, {std::max(0.4 * L, E + 4), -0.42 * D + 5}, {0.62 * L + 2, -0.62 * D + 3.5},
+        {{{0.62 * L + 4, -0.75 * D, 0, A}, {0.62 * L + 3.6, -0.73 * D, 0, A}, {hindF, 1, 0, A},
+          {hindF + 0.4, 1, 0, A}}});
   k.add(t4, CatPose::JUMP_REACH, {L - 2.6, -D + 6.2}, {L + 2.6, -D + 3.3},
         {{{L + 3.6, -D, 0, P}, {L + 3, -D, 0, P}, {L - 2.8, -D + 2.6, 0, A}, {L - 2.4, -D + 2.4, 0, A}}});
   k.add(t5, CatPose::JUMP_LAND, {L - 2.9, -D + 3.9}, {L + 4, -D + 3.5},

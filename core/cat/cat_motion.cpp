@@ -9,8 +9,25 @@ namespace nook {
 namespace {
 
 constexpr double kLean = 0.1, kTailTrail = 0.4, kSwayPerSpeed = 0.025, kNod = 0.09;
-constexpr std::array<double, 5> kCrawlReach = {11, 5, 0, -8, -15};
+// Sampled over the body only, head to haunches: a ceiling behind the cat or ahead of its nose
+// does not bend it (the ramp already lowers the head before it goes under).
+constexpr std::array<double, 4> kCrawlReach = {7, 3.5, 0, -4};
+// The raised tail reaches further back: its own limit also follows the ceiling over it.
+constexpr std::array<double, 3> kTailReach = {-7, -10, -13};
 constexpr double kCrawlRamp = 6, kCrawlHeight = 12;
+
+// How low the ceiling over one point of the cat's ground is, 0 … 1.
+double ceilingFactor(const CatDescription& d, const CatState& s, double reach) {
+  const double x = s.pos[0] + reach * std::cos(s.heading), z = s.pos[2] + reach * std::sin(s.heading);
+  double best = 0;
+  for (const auto& c : d.places.CEILINGS) {
+    const double gap = s.pos[1] - c.y;
+    if (!(gap > 0 && gap <= kCrawlHeight)) continue;
+    const double ox = std::max({c.x0 - x, 0.0, x - c.x1}), oz = std::max({c.z0 - z, 0.0, z - c.z1});
+    best = std::max(best, 1 - std::hypot(ox, oz) / kCrawlRamp);
+  }
+  return best;
+}
 
 double pulse(double t, double length) { return t < 0 || t > length ? 0 : std::sin(kPi * t / length); }
 
@@ -37,15 +54,7 @@ void stopCat(CatState& s) { s.speed = s.speedVel = s.omega = s.omegaVel = 0; }
 double crawlFactor(const CatDescription& d, const CatState& s) {
   if (!s.grounded) return 0;
   double best = 0;
-  for (const double reach : kCrawlReach) {
-    const double x = s.pos[0] + reach * std::cos(s.heading), z = s.pos[2] + reach * std::sin(s.heading);
-    for (const auto& c : d.places.CEILINGS) {
-      const double gap = s.pos[1] - c.y;
-      if (!(gap > 0 && gap <= kCrawlHeight)) continue;
-      const double ox = std::max({c.x0 - x, 0.0, x - c.x1}), oz = std::max({c.z0 - z, 0.0, z - c.z1});
-      best = std::max(best, 1 - std::hypot(ox, oz) / kCrawlRamp);
-    }
-  }
+  for (const double reach : kCrawlReach) best = std::max(best, ceilingFactor(d, s, reach));
   return best;
 }
 
@@ -68,11 +77,19 @@ void applyStepResult(const CatDescription& d, CatState& s, const StepResult& r, 
     target[tailSway] += kSwayPerSpeed * s.speed;
     target[headPitch] += kNod * s.gaitAmp * std::sin(4 * kPi * s.gaitPhase);
   }
+  // The targets are held under the ceiling's limits and the values follow them by their springs;
+  // only where the middle of the body is under the ceiling itself is a value held there at once,
+  // so a body that meets a low ceiling (after a landing or a turn) bends down instead of snapping.
   std::array<double, 4> limit{};
+  const double hard = s.grounded ? ceilingFactor(d, s, 0) : 0;
+  double tail = s.crawl;
+  if (s.grounded)
+    for (const double reach : kTailReach) tail = std::max(tail, ceilingFactor(d, s, reach));
   for (std::size_t i = 0; i < kCrawlLimits.size(); ++i) {
     const auto& c = kCrawlLimits[i];
-    limit[i] = c.low + c.span * (1 - s.crawl);
-    target[c.param] = std::min(target[c.param], limit[i]);
+    const double crawl = c.param == tailPitch ? tail : s.crawl;
+    target[c.param] = std::min(target[c.param], c.low + c.span * (1 - crawl));
+    limit[i] = c.low + c.span * (1 - hard);
   }
   const double airSmooth = r.fast ? d.places.JUMP.airSmooth : 1;
   for (std::size_t i = 0; i < kParamCount; ++i) {

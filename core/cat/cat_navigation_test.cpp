@@ -81,15 +81,18 @@ TEST(CatNavigation, PlansToPlacesWalkTurnAndJump) {
   EXPECT_EQ(r[jump1].jump.surface, "desk");
   EXPECT_EQ(r[jump1].jump.to, (Vec3{-6, 22, 86}));
   EXPECT_EQ(r[jump1].jump.prep, 0.6);
-  ASSERT_EQ(r.size(), jump1 + 5);
+  ASSERT_EQ(r.size(), jump1 + 6);
   EXPECT_EQ(r[jump1 + 1].type, Type::walk);
-  expectPoints({r[jump1 + 1].to}, {{-8, 91}});
+  expectPoints({r[jump1 + 1].to}, {{-8, 90}});
   EXPECT_EQ(r[jump1 + 2].type, Type::face);
   EXPECT_NEAR(degrees(r[jump1 + 2].heading), 90, 1e-9);
   EXPECT_EQ(r[jump1 + 3].type, Type::jump);
   EXPECT_EQ(r[jump1 + 3].jump.final, FinalStance::sit);
-  EXPECT_EQ(r[jump1 + 3].jump.edge, 4);
-  EXPECT_EQ(r[jump1 + 4].type, Type::face);  // the sill place is the link's end: no leg
+  EXPECT_EQ(r[jump1 + 3].jump.edge, 5);
+  // Along the sill, clear of the window, and a last turn.
+  EXPECT_EQ(r[jump1 + 4].type, Type::walk);
+  expectPoints({r[jump1 + 4].to}, {{-10, 98.5}});
+  EXPECT_EQ(r[jump1 + 5].type, Type::face);
   EXPECT_EQ(s.surface, "sill");
 
   // Down from the sill to the bed: desk, floor, bed, each jump preceded by a turn to its link.
@@ -111,7 +114,7 @@ TEST(CatNavigation, PlansToPlacesWalkTurnAndJump) {
   ASSERT_EQ(r.size(), 1u);
   expectPoints({r[0].to}, {{10, 60}});
   EXPECT_THROW(planToPlace(d, s, "attic"), Error);
-  EXPECT_TRUE(walkLegs(d, at("front"), {-2.1, 43.4, 57.1}).empty());
+  EXPECT_TRUE(walkLegs(d, at("front"), {-2.1, 43.4, 67.1}).empty());
 }
 
 TEST(CatNavigation, ExplorePointsStayInTheBandAndClearOfTheBasket) {

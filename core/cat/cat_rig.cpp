@@ -9,6 +9,8 @@ namespace {
 using namespace param;
 
 const Vec3 kUp = {0, 1, 0};
+constexpr double kBendLead = 0.35, kBendFade = 0.6;  // shares of the leg's length
+constexpr double kBendPlain = 0.4;  // below this the bend plane is taken from the body
 
 Vec3 yawL(const Vec3& v, double a) {
   return {v[0] * std::cos(a) - v[2] * std::sin(a), v[1], v[0] * std::sin(a) + v[2] * std::cos(a)};
@@ -41,7 +43,8 @@ CatPrim segment(CatPart part, const Vec3& a, const Vec3& b, double radius) {
 
 }  // namespace
 
-Vec3 softJoint(const Vec3& root, const Vec3& target, double l1, double l2, double softShare, bool front) {
+Vec3 softJoint(const Vec3& root, const Vec3& target, double l1, double l2, double softShare, bool front,
+               const Vec3& side, const Vec3& forward) {
   const Vec3 v = target - root;
   const double full = l1 + l2, soft = full * softShare;
   const double c = std::max(0.01, length(v));
@@ -49,7 +52,19 @@ Vec3 softJoint(const Vec3& root, const Vec3& target, double l1, double l2, doubl
   const Vec3 u = normalize(v);
   const double along = (l1 * l1 - l2 * l2 + l * l) / (2 * l);
   const double across = std::sqrt(std::max(0.0, l1 * l1 - along * along));
-  Vec3 p = normalize(cross(u, Vec3{0, 0, 1}));
+  // The leg bends in the plane of the body it hangs from (a cat curled or lying on its side bends
+  // its legs along its body, not into the ground). A paw passing close by its shoulder or hip (a
+  // raised washing paw coming down) would swing the elbow or knee round in one tick: the bend
+  // direction is taken to the foot from a point behind the root, further the nearer the foot (a
+  // leg folded that close keeps its bones' lengths only roughly; an open leg keeps them exactly).
+  const double near = std::max(0.0, 1 - c / (kBendFade * full));
+  const Vec3 w = normalize(v + forward * (kBendLead * full * near));
+  Vec3 p = cross(w, side);
+  // A leg pointing along the side axis has no bend plane of its own: toward that, the elbow is
+  // drawn back (the knee forward) in the body's plane instead of turning at random.
+  const double plain = length(p);
+  if (plain < kBendPlain) p = p + (forward * -1.0 - w * dot(w, forward * -1.0)) * ((kBendPlain - plain) / kBendPlain);
+  p = normalize(p);
   if (!front) p = -p;
   return root + u * along + p * across;
 }
@@ -133,7 +148,11 @@ void buildBody(const CatTuning& tuning, const BodyInput& in, CatModel& out) {
     const Vec3 F = {forward, up, side};
     const auto& bones = front ? tuning.CAT.frontLeg : tuning.CAT.hindLeg;
     const auto& radii = front ? rig.frontLimb : rig.hindLimb;
-    const Vec3 J = softJoint(root, F, bones[0], bones[1], tuning.SOFT_IK, front);
+    const Frame& body = front ? Fc : Fh;
+    Vec3 J = softJoint(root, F, bones[0], bones[1], tuning.SOFT_IK, front, body.Z, body.X);
+    // The bend plane follows the side view, so a leg lying sideways or stretched back would bend
+    // its knee or elbow into the ground: on the ground the joint stays a limb's thickness above it.
+    if (in.grounded) J[1] = std::max(J[1], radii[0]);
     out.prims.push_back(segment(front ? CatPart::upperarm : CatPart::thigh, root, J, radii[0]));
     out.prims.push_back(segment(CatPart::shin, J, F + Vec3{0, 0.45, 0}, radii[1]));
     out.prims.push_back(ellipsoid(CatPart::paw, F + Vec3{0.3, 0.45, 0}, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, rig.paw));

@@ -56,6 +56,9 @@ void buildBody(const CatTuning& tuning, const BodyInput& in, CatModel& out);
 
 // The soft two-bone joint for a leg (cat frame): the reach is softened beyond `soft` × the full
 // length so it approaches it without getting there.
-Vec3 softJoint(const Vec3& root, const Vec3& target, double l1, double l2, double soft, bool front);
+// It bends in the plane across `side` (the body's left): back for a front leg, forward for a
+// hind one, with `forward` the body's forward direction.
+Vec3 softJoint(const Vec3& root, const Vec3& target, double l1, double l2, double soft, bool front,
+               const Vec3& side = {0, 0, 1}, const Vec3& forward = {1, 0, 0});
 
 }  // namespace nook

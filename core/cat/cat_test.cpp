@@ -191,7 +191,7 @@ TEST(Cat, AFreshCatSleepsWakesAndChoosesFromASeededSource) {
   }
   EXPECT_EQ(cat.state().pos, before);
   cat.place("front", "sitStare");
-  EXPECT_EQ(cat.state().pos, (Vec3{-2, 43.4, 57}));
+  EXPECT_EQ(cat.state().pos, (Vec3{-2, 43.4, 67}));
   EXPECT_EQ(cat.state().stepT, 2);
   EXPECT_EQ(cat.state().values[hipU], shippedCat().pose(CatPose::SIT)[hipU]);
 }

@@ -1,12 +1,13 @@
 #include "game/room_view.hpp"
 
 #include <cmath>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "base/error.hpp"
+#include "content/number_text.hpp"
 #include "world/sky.hpp"
 
 namespace nook {
@@ -467,10 +468,7 @@ Json RoomView::advanceUntil(const std::string& kind, const Json& fields, double 
   catAwait_.reset();
   drawSoon();
   if (!catMatched_) {
-    // As a stream prints it, without pulling the streams and their locales into the page's core.
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    throw Error("no " + kind + " " + fields.dump() + " within " + text + "s of cat time");
+    throw Error("no " + kind + " " + fields.dump() + " within " + numberText(seconds) + "s of cat time");
   }
   return *std::exchange(catMatched_, std::nullopt);
 }

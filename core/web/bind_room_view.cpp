@@ -256,8 +256,12 @@ class PageRoomView {
   }
   // JSON text of the cat's summary, or "null" without a cat.
   std::string cat() const { return live().cat() ? live().cat()->summary().dump() : "null"; }
-  void placeCat(const std::string& place, const std::string& activity) {
-    call([&] { view_->placeCat(place, activity); });
+  // The cat commands take what the page hands them and say plainly when it is not text.
+  void placeCat(val place, val activity) {
+    call([&] {
+      if (!place.isString() || !activity.isString()) throw Error("placeCat needs a place and an activity as text");
+      view_->placeCat(place.as<std::string>(), activity.as<std::string>());
+    });
   }
   void showCat(bool on) {
     call([&] { view_->showCat(on); });
@@ -265,12 +269,22 @@ class PageRoomView {
   void resetCat(double seed) {
     call([&] { view_->resetCat(seed); });
   }
-  void request(const std::string& routine) {
-    call([&] { view_->request(routine); });
+  void request(val routine) {
+    call([&] {
+      if (!routine.isString()) throw Error("request needs a routine id as text");
+      view_->request(routine.as<std::string>());
+    });
   }
-  // The matching signal as JSON text; `fields` is JSON text of an object.
-  std::string advanceUntil(const std::string& kind, const std::string& fields, double seconds) {
-    return call([&] { return view_->advanceUntil(kind, parseJson(fields), seconds).dump(); });
+  // The matching signal as JSON text; `fields` is JSON text of an object, or none for any.
+  std::string advanceUntil(val kind, val fields, val seconds) {
+    return call([&] {
+      if (!kind.isString()) throw Error("advanceUntil needs a signal kind as text");
+      const bool none = fields.isNull() || fields.isUndefined();
+      if (!none && !fields.isString()) throw Error("advanceUntil needs its fields as JSON text");
+      if (!seconds.isNumber()) throw Error("advanceUntil needs a number of seconds of 0 or more");
+      const Json match = none ? Json::object() : parseJson(fields.as<std::string>());
+      return view_->advanceUntil(kind.as<std::string>(), match, seconds.as<double>()).dump();
+    });
   }
   // JSON text of the status line's candidate keys, or "null" without a cat.
   std::string catStatus() const {

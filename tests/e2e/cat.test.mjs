@@ -108,6 +108,40 @@ describe('the cat', () => {
     assert.deepEqual(errors(), []);
   });
 
+  it('answers wrong arguments of its commands with short messages', async () => {
+    const failures = await page.evaluate(() => {
+      const calls = [
+        () => nook.placeCat('front'),
+        () => nook.placeCat(1, 2),
+        () => nook.request(42),
+        () => nook.request(),
+        () => nook.advanceUntil(7, {}, 1),
+        () => nook.advanceUntil('step', {}, 'soon'),
+        () => nook.advanceUntil('nothing', {}, 1e-7),
+      ];
+      return calls.map((call) => {
+        try {
+          call();
+          return 'no error';
+        } catch (error) {
+          return `${error.name}: ${error.message}`;
+        }
+      });
+    });
+    assert.deepEqual(failures, [
+      'Error: placeCat needs a place and an activity as text',
+      'Error: placeCat needs a place and an activity as text',
+      'Error: request needs a routine id as text',
+      'Error: request needs a routine id as text',
+      'Error: advanceUntil needs a signal kind as text',
+      'Error: advanceUntil needs a number of seconds of 0 or more',
+      'Error: no nothing {} within 1e-7s of cat time',
+    ]);
+    // Without fields any signal of the kind matches.
+    const step = await page.evaluate(() => nook.advanceUntil('step', undefined, 30));
+    assert.equal(step.kind, 'step');
+  });
+
   it('prints what a cat tick costs in the page', async () => {
     // Ten minutes of cat time in ticks of 1/60 s, with one draw at the end; a figure, not a check.
     const ms = await page.evaluate(() => {

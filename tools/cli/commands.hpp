@@ -20,6 +20,7 @@ int skyCommand(const Args& args);
 int weatherCommand(const Args& args);
 int seasonCommand(const Args& args);
 int renderCommand(const Args& args);
+int catCommand(const Args& args);
 int benchFrameCommand(const Args& args);
 int benchJsonCommand(const Args& args);
 

@@ -19,6 +19,7 @@ const std::map<std::string, int (*)(const nook::cli::Args&)>& commands() {
       {"weather", nook::cli::weatherCommand},
       {"season", nook::cli::seasonCommand},
       {"render", nook::cli::renderCommand},
+      {"cat", nook::cli::catCommand},
   };
   return table;
 }
@@ -33,6 +34,7 @@ int usage() {
                "  nook-cli bench world [world-file]\n"
                "  nook-cli bench cat <bundle-dir>\n"
                "  nook-cli bench json [keys]\n"
+               "  nook-cli cat day <bundle-dir> [seed,seed,...] [hours]\n"
                "  nook-cli sky --at <timestamp> [--lat <deg>] [--lon <deg>] [--facing <deg>]\n"
                "  nook-cli weather --at <timestamp> --world <file> [--season <name>]\n"
                "  nook-cli season --at <timestamp> --world <file>\n"

@@ -325,8 +325,8 @@ TEST(CatMap, SurfacesLieWhereTheMapSaysTheyDo) {
 // height of the map: nothing stands on them.
 TEST(CatMap, FloorPlacesAreOpenAtTheMapsHeight) {
   const std::vector<std::pair<const char*, Vec2>> spots = {
-      {"front", {-2, 57}},        {"rug", {-10, 62}},          {"rugHunt", {-24, 61}},
-      {"books", {-32, 64}},       {"underWindow", {-14, 68}},  {"right", {14, 59}},
+      {"front", {-2, 67}},        {"rug", {-10, 62}},          {"rugHunt", {-24, 61}},
+      {"books", {-31, 62.5}},       {"underWindow", {-14, 68}},  {"right", {14, 59}},
       {"hideHeadDoor", {23, 88}}, {"hideFootDoor", {22, 68}},  {"desk take-off", {-5, 76}},
       {"desk landing", {-5, 70}}, {"bed take-off", {22, 62}},  {"bed landing", {15, 57}},
       {"detour", {-27, 59}},      {"catbed", {-40, 72}},       {"out of the back strip", {-40, 64}},

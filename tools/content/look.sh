@@ -51,7 +51,7 @@ done
 # (blinking while it stares, kneading, grooming), each from a seeded life.
 declare -A near=(
   [catbed]="--eye -40,52 --height 30 --pitch -35" [rug]="--eye -10,38 --height 32 --pitch -20"
-  [front]="--eye -2,30 --height 30 --pitch -20" [bed]="--eye 42,52 --height 10 --pitch -25"
+  [front]="--eye -2,40 --height 30 --pitch -20" [bed]="--eye 42,52 --height 10 --pitch -25"
   [desk]="--eye -8,66 --height 8 --pitch -20" [sill]="--eye -8,76 --height 2 --pitch -12")
 for place_activity in catbed:sleep catbed:wake catbed:knead rug:sunbathe rug:groomFlank rug:stretch rug:hunt \
   rug:sniff rug:lookAround front:sitStare front:yawn front:scratchEar front:washFace bed:loaf bed:peek \
@@ -71,4 +71,25 @@ sheet ${near[front]} --cat front:washFace --cat-seconds 0.6 --frames 8 --every 0
 # Walking: out of the basket, round its rim and across the rug on the way to the desk.
 sheet --eye -20,45 --height 30 --pitch -30 --cat catbed:wake --cat-request desk --frames 16 --every 0.4 \
   --out "$out/cat-sheet-walk.png"
+# The cat's body where it used to go wrong: jumping off the bed seen from the side, lying in the
+# sun on the rug, curled on the bed, in its basket and dozing on the desk (legs and tail out of
+# what it lies on), sitting down (the hind paws step, not skate), scratching (the paw at the
+# ear), and staring at the viewer seen whole from the home view in a wider window.
+sheet --eye 22,20 --height 22 --pitch -18 --yaw 10 --cat bed:sit --cat-request stare \
+  --cat-until 'step:{"type":"jump"}' --frames 16 --every 0.1 --out "$out/cat-sheet-jump-off-bed.png"
+# shellcheck disable=SC2086
+sheet ${near[rug]} --cat rug:sunbathe --cat-seconds 5.5 --frames 8 --every 0.3 --out "$out/cat-sheet-sunbathe.png"
+# shellcheck disable=SC2086
+sheet ${near[bed]} --cat bed:sleep --frames 4 --every 1 --out "$out/cat-sheet-curled-bed.png"
+# shellcheck disable=SC2086
+sheet ${near[catbed]} --cat catbed:sleep --frames 4 --every 1 --out "$out/cat-sheet-basket.png"
+# shellcheck disable=SC2086
+sheet ${near[desk]} --cat desk:sleep --frames 4 --every 1 --out "$out/cat-sheet-desk-doze.png"
+# shellcheck disable=SC2086
+sheet ${near[rug]} --cat rug:sniff --cat-request groom --frames 8 --every 0.1 --out "$out/cat-sheet-sit-down.png"
+# shellcheck disable=SC2086
+sheet ${near[front]} --cat front:scratchEar --cat-seconds 0.5 --frames 8 --every 0.05 --out "$out/cat-sheet-scratch.png"
+for size in 192x144 256x144; do
+  sheet --size "$size" --cat front:sitStare --frames 4 --every 1 --out "$out/cat-sheet-stare-$size.png"
+done
 echo "wrote $(ls "$out" | wc -l) pictures to $out"
