@@ -9,8 +9,11 @@
 # the pairs after it change that build or its engine:
 #   cflags=FLAG   one more flag for compiling both units, after the core's -O2 -fno-rtti
 #                 (so cflags=-O1 replaces the optimisation level); repeat it for more flags
-#   ldflags=FLAG  one more flag for the link, after the core's -Oz (ldflags=-O2: fewer
-#                 optimiser passes over the module)
+#   ldflags=FLAG  one more flag for the link, after the core's -Oz (ldflags=-O1: the link
+#                 leaves the module as the compiler made it)
+#   wasm-opt=ARG  one argument for a run of the module optimiser over the linked module, to
+#                 try its passes one by one (with ldflags=-O1, the link's own passes are
+#                 --post-emscripten -Oz --low-memory-unused --zero-filled-memory)
 #   node          runs the same in Node (V8) instead, for comparison
 #   JSC_...=value an engine setting for that loop only, over the ones the desktop shell gives
 #                 the engine (four compiler threads, no inlining in the optimising tier)
@@ -34,11 +37,12 @@ command -v jsc >/dev/null || { echo "engine_reader.sh: no jsc; run tools/setup.s
 export NODE_PATH=/usr/share/nodejs
 # The flags of the core's load-time units and of its module's link, and the arm's own after them.
 build_reader() {
-  local dir=build/engine-reader/$1 flag=$2 cflags=() ldflags=() part
+  local dir=build/engine-reader/$1 flag=$2 cflags=() ldflags=() passes=() part
   for part in "${@:3}"; do
     case $part in
       cflags=*) cflags+=("${part#cflags=}") ;;
       ldflags=*) ldflags+=("${part#ldflags=}") ;;
+      wasm-opt=*) passes+=("${part#wasm-opt=}") ;;
     esac
   done
   mkdir -p "$dir"
@@ -49,6 +53,9 @@ build_reader() {
   em++ "$flag" -Oz "${ldflags[@]}" "$dir/reader_digest.o" "$dir/json.o" -o "$dir/reader.mjs" \
     -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createReader -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \
     -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS=_reader_digest,_malloc,_free
+  if ((${#passes[@]})); then
+    wasm-opt "${passes[@]}" --enable-exception-handling --enable-mutable-globals "$dir/reader.wasm" -o "$dir/reader.wasm"
+  fi
 }
 # Each build once, all at the same time.
 compiles=()
@@ -75,7 +82,7 @@ for build in "${builds[@]}"; do
   for part in "${parts[@]:1}"; do
     case $part in
       node) engine=(node tools/bench/engine-reader/in-node.mjs) ;;
-      cflags=* | ldflags=*) ;;
+      cflags=* | ldflags=* | wasm-opt=*) ;;
       *) settings+=("$part") ;;
     esac
   done
