@@ -90,7 +90,7 @@ struct BodyDay {
   Bound tailTop{"tail part in a top (4.8 off the bed)", 2.6};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
   Bound pawRate{"paw, per second", 100, 60};
-  Bound jointRate{"elbow or knee, per second", 160, 60};
+  Bound jointRate{"elbow or knee, per second (123 flipping round the side axis)", 110, 60};
   Bound skate{"paw sliding along its ground, per second", 40, 8};
   int basketSleeps = 0;
   std::vector<Bound*> all() {
