@@ -91,7 +91,7 @@ struct BodyDay {
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
   Bound pawRate{"paw, per second", 100, 60};
   Bound jointRate{"elbow or knee, per second (123 flipping round the side axis)", 110, 60};
-  Bound skate{"paw sliding along its ground, per second", 40, 8};
+  Bound skate{"paw sliding along its ground, per second (39 as a planted foot is let go)", 36, 8};
   int basketSleeps = 0;
   std::vector<Bound*> all() {
     return {&legFloor, &tailFloor, &legBasket, &tailBasket, &legTop, &tailTop, &valueRate, &pawRate, &jointRate, &skate};
