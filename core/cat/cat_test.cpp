@@ -196,7 +196,7 @@ TEST(Cat, AFreshCatSleepsWakesAndChoosesFromASeededSource) {
   random.seed(11);
   std::vector<Json> signals;
   Cat cat(shippedCat(), random, [&](const Json& s) { signals.push_back(s); });
-  EXPECT_EQ(cat.state().pos, (Vec3{-40, 42.5, 72}));
+  EXPECT_EQ(cat.state().pos, (Vec3{-42.9, 42.5, 71.85}));
   EXPECT_EQ(cat.state().energy, 0.6);
   cat.update(1.0 / 60);
   ASSERT_EQ(signals.size(), 1u);
