@@ -154,9 +154,9 @@ void buildBody(const CatTuning& tuning, const BodyInput& in, CatModel& out) {
     const auto& radii = front ? rig.frontLimb : rig.hindLimb;
     const Frame& body = front ? Fc : Fh;
     Vec3 J = softJoint(root, F, bones[0], bones[1], tuning.SOFT_IK, front, body.Z, body.X);
-    // The bend plane follows the side view, so a leg lying sideways or stretched back would bend
-    // its knee or elbow into the ground: on the ground the joint stays a limb's thickness above it.
-    if (in.grounded) J[1] = std::max(J[1], radii[0]);
+    // A leg lying sideways or stretched back would bend its knee or elbow into the ground: the
+    // joint stays a limb's thickness above it, on the ground and landing from a jump.
+    J[1] = std::max(J[1], (in.grounded ? 0.0 : in.groundUp) + radii[0]);
     out.prims.push_back(segment(front ? CatPart::upperarm : CatPart::thigh, root, J, radii[0]));
     out.prims.push_back(segment(CatPart::shin, J, F + Vec3{0, 0.45, 0}, radii[1]));
     out.prims.push_back(ellipsoid(CatPart::paw, F + Vec3{0.3, 0.45, 0}, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, rig.paw));

@@ -82,7 +82,7 @@ struct Bound {
 // The bounds, with what each one holds the body to. Depths are room units, rates units (or
 // radians) per second; the values a snap or a pass-through used to give are in brackets.
 struct BodyDay {
-  Bound legFloor{"leg part in the floor or rug (1.9 lying)", 0.9};
+  Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing)", 0.65};
   Bound tailFloor{"tail part in the floor or rug (at the rug's edge)", 0.9};
   Bound legBasket{"leg part in the basket's wall", 3.1};
   Bound tailBasket{"tail part in the basket's wall", 1.9};
