@@ -8,12 +8,16 @@ namespace nook {
 using gpu::U;
 
 struct CatMesh::Gpu {
-  gpu::InstancedMesh sphere, triangle;
+  std::array<gpu::InstancedMesh, CatMesh::kSphereLevels> spheres;
+  gpu::InstancedMesh triangle;
 };
 
 namespace {
 
-constexpr int kAround = 24, kDown = 16;
+// The spheres an ellipsoid is drawn from, coarsest first: segments around and from pole to pole.
+constexpr std::array<std::array<int, 2>, CatMesh::kSphereLevels> kSegments = {{{8, 6}, {12, 8}, {16, 11}, {24, 16}}};
+// How far, in pixels, a sphere's outline may fall inside the true one before a finer one is taken.
+constexpr double kOutlineError = 0.2;
 
 void vertex(MeshData& m, const Vec3& p, const Vec3& n, double u, double v, const Vec3& bary) {
   m.vertices.insert(m.vertices.end(), {float(p[0]), float(p[1]), float(p[2]), float(n[0]), float(n[1]), float(n[2]),
@@ -32,7 +36,7 @@ Mat4 columns(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& t) {
 
 }  // namespace
 
-MeshData CatMesh::unitSphere() {
+MeshData CatMesh::unitSphere(int kAround, int kDown) {
   MeshData m;
   for (int j = 0; j <= kDown; ++j)
     for (int i = 0; i <= kAround; ++i) {
@@ -67,16 +71,24 @@ CatMesh::CatMesh(const Palette& palette)
       gap_(colour(palette, "gap")),
       mouth_(colour(palette, "curtainD")),
       glow_(colour(palette, "catEye")),
-      sphere_(unitSphere()),
-      triangle_(unitTriangle()) {}
+      triangle_(unitTriangle()) {
+  for (int l = 0; l < kSphereLevels; ++l) {
+    const auto [around, down] = kSegments[std::size_t(l)];
+    spheres_[std::size_t(l)] = unitSphere(around, down);
+    // A circle of n chords falls inside its radius r by r (1 - cos(pi / n)) at most.
+    widest_[std::size_t(l)] = kOutlineError / (1 - std::cos(kPi / around));
+  }
+}
 
 CatMesh::~CatMesh() = default;
 
 void CatMesh::buildGpu() {
   gpu_ = std::make_unique<Gpu>();
+  sized_ = false;
   // Slots 5 to 8 the placement, 9 to 11 the normal matrix, 12 the part's values, 13 the front.
   const std::initializer_list<int> layout = {4, 4, 4, 4, 3, 3, 3, 4, 3};
-  gpu_->sphere = gpu::InstancedMesh("cat ellipsoids", sphere_, kCatEllipsoids, layout);
+  for (int l = 0; l < kSphereLevels; ++l)
+    gpu_->spheres[std::size_t(l)] = gpu::InstancedMesh("cat ellipsoids", spheres_[std::size_t(l)], kCatEllipsoids, layout);
   gpu_->triangle = gpu::InstancedMesh("cat ears", triangle_, kCatTriangles, layout);
   changed_ = true;
   coloured_ = false;
@@ -85,7 +97,50 @@ void CatMesh::buildGpu() {
 void CatMesh::releaseGpu() { gpu_.reset(); }
 
 std::size_t CatMesh::triangles() const {
-  return std::size_t(ellipsoids_) * sphere_.triangleCount() + std::size_t(triangles_);
+  std::size_t n = std::size_t(triangles_);
+  for (int l = 0; l < kSphereLevels; ++l) n += std::size_t(atLevel(l)) * spheres_[std::size_t(l)].triangleCount();
+  return n;
+}
+
+std::size_t CatMesh::draws() const {
+  std::size_t n = triangles_ > 0;
+  for (int l = 0; l < kSphereLevels; ++l) n += atLevel(l) > 0;
+  return n;
+}
+
+// Before the first draw every ellipsoid counts at the finest sphere.
+int CatMesh::atLevel(int level) const {
+  if (!sized_) return level == kSphereLevels - 1 ? ellipsoids_ : 0;
+  return levelCounts_[std::size_t(level)];
+}
+
+int CatMesh::levelOf(const Reach& reach, const Vec3& camera, double pixelsPerUnit) const {
+  const Vec3 to = camera - reach.centre;
+  const double d2 = dot(to, to), r2 = reach.radius * reach.radius;
+  if (reach.painted || d2 <= r2 * 1.0001) return kSphereLevels - 1;
+  // The outline's radius on screen, seen from the camera.
+  const double onScreen = reach.radius * pixelsPerUnit / std::sqrt(d2 - r2);
+  int l = 0;
+  while (l < kSphereLevels - 1 && onScreen > widest_[std::size_t(l)]) ++l;
+  return l;
+}
+
+// Sorts the ellipsoids by the sphere their size on screen asks for, and uploads each sphere's
+// instances when the slots or the sorting changed.
+void CatMesh::sortBySize(const Vec3& camera, double pixelsPerUnit) {
+  std::array<std::uint8_t, kCatEllipsoids> levels{};
+  for (int i = 0; i < ellipsoids_; ++i) levels[std::size_t(i)] = std::uint8_t(levelOf(reach_[std::size_t(i)], camera, pixelsPerUnit));
+  if (!changed_ && sized_ && levels == levels_) return;
+  levels_ = levels;
+  sized_ = true;
+  int n = 0;
+  for (int l = 0; l < kSphereLevels; ++l) {
+    const int first = n;
+    for (int i = 0; i < ellipsoids_; ++i)
+      if (levels[std::size_t(i)] == l) sorted_[std::size_t(n++)] = ellipsoidSlots_[std::size_t(i)];
+    levelCounts_[std::size_t(l)] = n - first;
+    gpu_->spheres[std::size_t(l)].update(sorted_[std::size_t(first)].data(), n - first);
+  }
 }
 
 void CatMesh::place(Instance& slot, const Mat4& model, CatPart part, float eye, float mouth, float k,
@@ -109,7 +164,11 @@ void CatMesh::update(const CatModel* model) {
       if (ellipsoids_ == kCatEllipsoids) continue;
       const Vec3 x = toRenderer(p.axes[0] * p.r[0]), y = toRenderer(p.axes[1] * p.r[1]),
                  z = toRenderer(p.axes[2] * p.r[2]);
-      reach_[ellipsoids_] = {toRenderer(p.c), std::max({length(x), length(y), length(z)}), dot(cross(x, y), z) < 0};
+      // The eyes, nose and mouth are painted by direction on the head and muzzle: small marks that
+      // a coarser sphere would bend.
+      const bool painted = p.part == CatPart::head || p.part == CatPart::muzzle;
+      reach_[ellipsoids_] = {toRenderer(p.c), std::max({length(x), length(y), length(z)}), dot(cross(x, y), z) < 0,
+                             painted};
       extent_.add(reach_[ellipsoids_].centre, reach_[ellipsoids_].radius);
       place(ellipsoidSlots_[ellipsoids_++], columns(x, y, z, toRenderer(p.c)), p.part, float(p.eye), float(p.mouth),
             float(p.k), {});
@@ -123,11 +182,11 @@ void CatMesh::update(const CatModel* model) {
   }
 }
 
-void CatMesh::draw(const gpu::Program& p, const Vec3& camera, double nearReach) {
+void CatMesh::draw(const gpu::Program& p, const Vec3& camera, double nearReach, double pixelsPerUnit) {
   if (!gpu_ || ellipsoids_ + triangles_ == 0) return;
+  sortBySize(camera, pixelsPerUnit);
   if (changed_) {
     changed_ = false;
-    gpu_->sphere.update(ellipsoidSlots_[0].data(), ellipsoids_);
     gpu_->triangle.update(triangleSlots_[0].data(), triangles_);
   }
   // The colours never change: set once into the program made with these meshes.
@@ -154,7 +213,8 @@ void CatMesh::draw(const gpu::Program& p, const Vec3& camera, double nearReach) 
     glCullFace(GL_BACK);
     glFrontFace(reach_[0].mirrored ? GL_CCW : GL_CW);
   }
-  if (ellipsoids_ > 0) gpu_->sphere.draw();
+  for (int l = 0; l < kSphereLevels; ++l)
+    if (levelCounts_[std::size_t(l)] > 0) gpu_->spheres[std::size_t(l)].draw();
   if (cull) {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);

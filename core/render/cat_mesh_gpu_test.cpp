@@ -55,9 +55,9 @@ struct CatRoom {
     scene->setEnv(Environment{DayStage::day, {}, std::nullopt});
   }
   // A seated cat facing the viewer, its head at about eye height.
-  void sit(double eyeOpen) {
+  void sit(double eyeOpen, double depth = 22) {
     BodyInput in;
-    in.pos = {0, 10, 22};
+    in.pos = {0, 10, depth};
     in.heading = -kPi / 2;
     in.params = test::shippedCat().pose(CatPose::SIT);
     in.params[param::eyeOpen] = eyeOpen;
@@ -115,6 +115,25 @@ TEST_F(CatGpu, OpenEyesShineInTheDarkAndClosedOnesNever) {
   EXPECT_GT(room.draw()[kGlow], 0);
   room.sit(0);
   EXPECT_EQ(room.draw()[kGlow], 0);
+}
+
+// The body's ellipsoids take coarser spheres the smaller they show; the head and muzzle, which
+// carry the painted eyes, nose and mouth, always the finest.
+TEST_F(CatGpu, AFartherCatTakesFewerTrianglesAndKeepsItsFace) {
+  CatRoom room(1.6);
+  room.sit(1);
+  room.draw();
+  const std::size_t near = room.scene->catMesh().triangles();
+  room.sit(1, 55);
+  auto far = room.draw();
+  const std::size_t farther = room.scene->catMesh().triangles();
+  const std::size_t finest = CatMesh::unitSphere(24, 16).triangleCount();
+  EXPECT_LT(farther, near * 3 / 4);
+  EXPECT_GE(farther, 2 * finest);
+  EXPECT_LT(near, 27 * finest);
+  EXPECT_GT(far[kLeaf], 0);
+  EXPECT_GT(far[kGap], 0);
+  EXPECT_GT(far[kWhite] + far[kGrey], 20);
 }
 
 // Seen from outside, an ellipsoid's far half hides behind its near half; from inside one (the

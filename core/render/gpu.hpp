@@ -184,7 +184,7 @@ class Target {
   int width_ = 0, height_ = 0;
 };
 
-// A square RGBA 8-bit map, flat or a cube of six faces, drawn now and then and sampled every
+// A square map of two 8-bit channels (a packed depth), flat or a cube of six faces, drawn now and then and sampled every
 // frame. It holds colour only: its z-test needs depth just while it is drawn (MapPass).
 class MapTexture {
  public:

@@ -4,9 +4,9 @@
 // questions input and the camera ask. It keeps the lighting uniforms current from the
 // environment record, the sky, the season and the weather, and draws one frame when asked.
 //
-// Sections (scene.cpp): building, GPU objects, uniforms, environment/sky/season/weather,
-// clock and wind, leaves and precipitation, view and size, drawing, shadow maps, turning,
-// picking and locate.
+// Files: scene.cpp builds it and keeps its uniforms, environment, clock, wind, view and turning;
+// scene_drawing.cpp draws a frame, scene_shadow_maps.cpp the shadow maps, scene_picking.cpp
+// answers picking and locate, scene_props.cpp places props; scene_parts.hpp is what they share.
 //
 // Every GPU object is made from data the scene keeps, so a lost context is made good by
 // building them again. Nothing is allocated per frame. The G-buffer keeps its pixels from frame
@@ -174,7 +174,7 @@ class Scene {
   void rememberDrawn();
   bool followsWindowClock(const Node& node);
   void drawParts(const PixelRect& within, bool only);
-  void drawBatchInView(std::size_t b, const PixelRect* within);
+  void drawBatchInView(std::size_t b, const PixelRect& within, bool only);
   struct InView;
   const InView& batchInView(std::size_t b);
   const InView& partInView(std::size_t n, const Mat4& model);
@@ -193,6 +193,7 @@ class Scene {
   void buildNodes(const RoomObject& object, bool inWorld, const Mat4& heading,
                   const std::map<std::string, Image>& textures);
   void setNodeTransform(Node& node, const Mat4& transform);
+  static void setDrawRange(Node& node, std::size_t begin, std::size_t end);
 
   // Kept data, from which every GPU object can be made again.
   const RoomDescription& room_;
@@ -204,7 +205,8 @@ class Scene {
   int propGroups_ = 0;
   ViewCulling culling_;
   std::vector<ViewCulling::Bounds> batchBoxes_;  // model space, as the culling has them
-  std::vector<char> partDrawn_;  // by node, in the last frame
+  // By node: the indices of its items that reached into a rect drawn in the last frame, at most.
+  std::vector<std::size_t> partDrawn_;
   struct InView {
     std::uint64_t frame = 0;  // the frame it was found for
     bool shows = false;

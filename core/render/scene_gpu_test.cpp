@@ -364,6 +364,32 @@ TEST_F(SceneGpu, AnEllipsoidPartShowsFromOutsideAndFromInside) {
   EXPECT_EQ(count(7), 160 * 144);
 }
 
+// Of an ellipsoid part only the items in view are drawn, each from its own range of the part's
+// triangles: the two in view show where they stand, and one far off to the side costs nothing.
+TEST_F(SceneGpu, AnEllipsoidPartDrawsOnlyItsItemsInView) {
+  struct Drawn {
+    int left = 0, right = 0;
+    std::size_t triangles = 0;
+  };
+  auto draw = [](double middle) {
+    Rig rig(1.6, R"({"id":"room","parts":[)" + quad("wall", 60, 200) +
+                     R"(,{"shape":"ellipsoids","items":[{"center":[-15,0,40],"radii":[4,4,4]},{"center":[)" +
+                     std::to_string(middle) + R"(,0,40],"radii":[4,4,4]},{"center":[15,0,40],"radii":[4,4,4]}],
+                          "face":{"layers":[{"color":"box"}]}}]})");
+    rig.scene->setEnv(rig.env());
+    Drawn d;
+    const auto pixels = rig.classify(rig.draw());
+    for (std::size_t p = 0; p < pixels.size(); ++p)
+      if (pixels[p].first == 7) ++(p % 160 < 80 ? d.left : d.right);
+    d.triangles = rig.scene->figures().trianglesPerFrame;
+    return d;
+  };
+  const Drawn all = draw(0), aside = draw(400);
+  EXPECT_GT(aside.left, 20);
+  EXPECT_NEAR(aside.right, aside.left, aside.left / 10);
+  EXPECT_EQ(all.triangles - aside.triangles, std::size_t(2 * kLeafAround * (kLeafRings - 1)));
+}
+
 TEST_F(SceneGpu, MissingTexturesAndColoursFailTheBuild) {
   EXPECT_THROW(
       {

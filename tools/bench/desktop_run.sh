@@ -50,10 +50,17 @@ done
 while kill -0 "$grabber" 2>/dev/null; do sample_peak; sleep 0.5; done
 for _ in $(seq $((settle * 2))); do sample_peak; sleep 0.5; done
 web=$(web_process "$app")
-c0=$(tree_ticks "$app") w0=$(ticks "$web" "$web") f0=$(frames_now) t0=$(date +%s%3N)
+c0=$(tree_ticks "$app") w0=$(ticks "$web" "$web") a0=$(ticks "$web") u0=$(ticks "$app") f0=$(frames_now) t0=$(date +%s%3N)
 for _ in $(seq $((window * 2))); do sample_peak; sleep 0.5; done
-c1=$(tree_ticks "$app") w1=$(ticks "$web" "$web") f1=$(frames_now) t1=$(date +%s%3N)
+c1=$(tree_ticks "$app") w1=$(ticks "$web" "$web") a1=$(ticks "$web") u1=$(ticks "$app") f1=$(frames_now) t1=$(date +%s%3N)
 pss=$(tree_kib "$app" Pss)
+# The web process's PSS by kind of mapping (the malloc heap, other anonymous memory such as the
+# JavaScript heap, the core's memory and compiled code, mapped files such as libraries, memory
+# shared with the UI process), and the other processes' together.
+web_split=$(awk '/^[0-9a-f]+-[0-9a-f]+ / {n = $6; k = n == "" ? "anon" : n == "[heap]" ? "heap" : n ~ /^\/(memfd:|SYSV|dev\/shm)/ ? "shared" : n ~ /^\[/ ? "anon" : "files"}
+  /^Pss:/ {s[k] += $2} END {printf "heap=%d\nanon=%d\nfiles=%d\nshared=%d\n", s["heap"] / 1024, s["anon"] / 1024, s["files"] / 1024, s["shared"] / 1024}' \
+  "/proc/$web/smaps" 2>/dev/null)
+web_pss=$(awk '/^Pss:/ {print $2}' "/proc/$web/smaps_rollup" 2>/dev/null)
 wait "$grabber" 2>/dev/null
 kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null
@@ -72,7 +79,12 @@ frames=$((f1 - f0))
 echo "fps=$(awk -v f=$frames -v t=$((t1 - t0)) 'BEGIN {printf "%.1f", f * 1000 / t}')"
 echo "cpu=$(awk -v c=$((c1 - c0)) -v f=$frames -v hz="$hz" 'BEGIN {printf "%.2f", f ? c * 1000 / hz / f : 0}')"
 echo "main=$(awk -v c=$((w1 - w0)) -v f=$frames -v hz="$hz" 'BEGIN {printf "%.2f", f ? c * 1000 / hz / f : 0}')"
+echo "webcpu=$(awk -v c=$((a1 - a0)) -v f=$frames -v hz="$hz" 'BEGIN {printf "%.2f", f ? c * 1000 / hz / f : 0}')"
+echo "uicpu=$(awk -v c=$((u1 - u0)) -v f=$frames -v hz="$hz" 'BEGIN {printf "%.2f", f ? c * 1000 / hz / f : 0}')"
 echo "pss=$((pss / 1024))"
+echo "webpss=$((${web_pss:-0} / 1024))"
+echo "otherpss=$(((pss - ${web_pss:-0}) / 1024))"
+sed 's/^/web/' <<<"$web_split"
 echo "peak=$((peak / 1024))"
 grep -o 'start-up: [^"]*' "$out/stdout" | sed 's/^/steps=/' | head -1
 exit 0

@@ -91,7 +91,8 @@ TEST_F(Redraws, ColourTableAndSunMapFollowTheDay) {
 }
 
 // A lamp switched changes the colour table and the lamps, never the sun's shadows; thinning the
-// leaves, which let the sun through, draws the sun map again once.
+// leaves, which let the sun through, draws the sun map again once, but only while the sun gives
+// light: before dawn no map is held or drawn.
 TEST_F(Redraws, TheSunMapOnlyWhenWhatCastsItChanged) {
   const auto after = [&](const std::function<void()>& change) {
     const RedrawCounts before = view.scene().redraws();
@@ -105,8 +106,12 @@ TEST_F(Redraws, TheSunMapOnlyWhenWhatCastsItChanged) {
   EXPECT_EQ(r.sunMaps, 0u);
   EXPECT_EQ(r.colourTables, 1u) << "the dark night";
   r = after([&] { view.setSeason("winter"); });
+  EXPECT_EQ(r.sunMaps, 0u) << "the sun is down";
+  r = after([&] { view.setClock(now + 6 * 3600 * 1000); });
+  EXPECT_EQ(r.sunMaps, 1u) << "the morning sun";
+  r = after([&] { view.setSeason("summer"); });
   EXPECT_EQ(r.sunMaps, 1u);
-  r = after([&] { view.setSeason("winter"); });
+  r = after([&] { view.setSeason("summer"); });
   EXPECT_EQ(r.sunMaps, 0u);
 }
 
@@ -122,8 +127,10 @@ TEST_F(Redraws, SettingsInARowDrawTheSunMapOnceWithTheNextFrame) {
   EXPECT_EQ(view.scene().redraws().sunMaps, before.sunMaps + 1);
 }
 
-// The door swings: the shadows are drawn again once, when it has stopped.
+// The door swings in the morning: the shadows are drawn again once, when it has stopped.
 TEST_F(Redraws, LampMapsOnceAfterTheDoorMoved) {
+  view.setClock(now + 6 * 3600 * 1000);
+  view.frame(t += 1000.0 / 60);
   view.setSwitch("door", true);
   int events = 0;
   const RedrawCounts r = run(100, 1000.0 / 60, events);

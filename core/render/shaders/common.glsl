@@ -1,17 +1,13 @@
 // Shared by every program: the depth packing that the lamp and sun depth programs write and the
-// lighting block reads. A depth in [0, 1) goes into four 8-bit channels, the coarsest in alpha.
-const float PackUpscale = 256. / 255.;
-const float UnpackDownscale = 255. / 256.;
-const vec3 PackFactors = vec3(256. * 256. * 256., 256. * 256., 256.);
-const vec4 UnpackFactors = UnpackDownscale / vec4(PackFactors, 1.);
-const float ShiftRight8 = 1. / 256.;
-
-vec4 packDepthToRGBA(const in float v) {
-  vec4 r = vec4(fract(v * PackFactors), v);
-  r.yzw -= r.xyz * ShiftRight8;
-  return r * PackUpscale;
+// lighting block reads. A depth in [0, 1) goes into two 8-bit channels as a 16-bit step, the
+// coarser byte in red: finer steps than the shadows' own biases need, at half the memory of four.
+vec2 packDepthToRG(const in float v) {
+  float steps = floor(v * 65535.0);
+  float coarse = floor(steps / 256.0);
+  return vec2(coarse, steps - coarse * 256.0) / 255.0;
 }
 
-float unpackRGBAToDepth(const in vec4 v) {
-  return dot(v, UnpackFactors);
+float unpackRGToDepth(const in vec2 v) {
+  vec2 bytes = floor(v * 255.0 + 0.5);
+  return (bytes.x * 256.0 + bytes.y) / 65535.0;
 }

@@ -4,5 +4,5 @@ uniform float uLampFar;
 out vec4 fragColor;
 
 void main() {
-  fragColor = packDepthToRGBA(clamp(distance(vWorld, uLamp) / uLampFar, 0.0, 0.9999));
+  fragColor = vec4(packDepthToRG(clamp(distance(vWorld, uLamp) / uLampFar, 0.0, 0.9999)), 0.0, 1.0);
 }

@@ -43,7 +43,7 @@ float lampTerm(int i, samplerCube map, vec3 p, vec3 n) {
   float k = d / uLampReach[i];
   float fall = 1.0 / (1.0 + k * k);
   vec3 dir = p + n * uNormalBias - uLamps[i];
-  float stored = unpackRGBAToDepth(texture(map, dir)) * uLampFar;
+  float stored = unpackRGToDepth(texture(map, dir).rg) * uLampFar;
   float shadow = length(dir) > stored + uLampEpsilon ? uBlocked : 1.0;
   return uLampPower[i] * fall * facing * shadow;
 }
@@ -60,7 +60,7 @@ float sunTerm(vec3 p, vec3 n) {
   vec2 uv = ndc.xy * 0.5 + 0.5;
   if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) return 0.0;
   float depth = ndc.z * 0.5 + 0.5;
-  float stored = unpackRGBAToDepth(texture(uSunShadow, uv));
+  float stored = unpackRGToDepth(texture(uSunShadow, uv).rg);
   if (depth > stored + uSunBias) return 0.0;
   return uSunPower * facing;
 }

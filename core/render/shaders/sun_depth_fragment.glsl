@@ -5,5 +5,5 @@ out vec4 fragColor;
 
 void main() {
   if (vSeed > uDensity) discard;
-  fragColor = packDepthToRGBA(clamp(gl_FragCoord.z, 0.0, 0.9999));
+  fragColor = vec4(packDepthToRG(clamp(gl_FragCoord.z, 0.0, 0.9999)), 0.0, 1.0);
 }
