@@ -16,6 +16,7 @@ packages=(
   emscripten
   chromium
   desktop-file-utils appstream dpkg-dev file x11-utils lintian
+  libjavascriptcoregtk-4.0-bin
 )
 # Node.js may come from elsewhere with npm inside it; Debian's own npm would then conflict.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
