@@ -128,7 +128,7 @@ void Scene::drawParts(const PixelRect& within, bool only) {
 namespace {
 
 // What the G-buffer's lighting reads alike on every pixel: a change redraws the whole image.
-// The wind, the window clock and the blob are left out; they move parts of it only.
+// The wind, the window lights and the blob are left out; they move parts of it only.
 bool sameLighting(const auto& a, const auto& b) {
   return a.ambient == b.ambient && a.sunPower == b.sunPower && a.sunDir == b.sunDir && a.sunMatrix == b.sunMatrix &&
          a.playerOn == b.playerOn && a.playerCenter == b.playerCenter && a.playerDir == b.playerDir &&
@@ -184,7 +184,7 @@ void Scene::findDamage() {
   const double wind = std::max(length(d.shared.wind), length(shared_.wind));
   const bool swaying = wind > 0 && (d.shared.wind != shared_.wind || d.shared.flutter != shared_.flutter ||
                                     d.shared.gust != shared_.gust);
-  const bool ticking = d.shared.windowClock != shared_.windowClock || d.shared.windowShare != shared_.windowShare;
+  const bool ticking = d.shared.windowLights != shared_.windowLights;  // a window turned on or off
   bool outside = ticking;  // the houses' lit windows
   const auto& clip = culling_.worldClip();
   // What lies wholly outside the room, such as a tree beyond the window, shows only through the
