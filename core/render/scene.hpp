@@ -312,7 +312,8 @@ class Scene {
     std::size_t maps = 0;
     std::vector<DrawnNode> nodes;
     Aabb cat, leaves;
-    bool outdoors = false;
+    Aabb worldLeaves;
+    bool drops = false;
   } drawn_;
   std::size_t mapsDrawn_ = 0;          // shadow maps drawn since the scene was made
   std::vector<char> windowTexture_;    // by texture: holds lit windows that follow the clock

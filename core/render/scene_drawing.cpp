@@ -193,6 +193,12 @@ void Scene::findDamage() {
     if (rect && clip && beyond()) damage_.add(intersection(*rect, *clip));
     else damage_.add(rect);
   };
+  // What belongs to the world outside shows only through the openings, wherever its rect lies;
+  // one that cannot be bounded takes them all.
+  const auto addWorld = [&](const std::optional<PixelRect>& rect) {
+    if (rect && clip) damage_.add(intersection(*rect, *clip));
+    else outside = true;
+  };
   for (std::size_t n = 0; n < nodes_.size() && !damage_.whole(); ++n) {
     const Node& node = nodes_[n];
     const DrawnNode& was = d.nodes[n];
@@ -201,7 +207,8 @@ void Scene::findDamage() {
     const bool moves = (swaying && node.swayOn > 0.5f) || (ticking && !node.world && followsWindowClock(node));
     if (!changed && !moves) continue;
     if (node.world) {
-      outside = true;
+      if (changed && was.visible) addWorld(culling_.partRect(n, was.model, wind));
+      if (node.visible) addWorld(culling_.partRect(n, node.model, wind));
       continue;
     }
     const auto add = [&](const Mat4& model) {
@@ -223,7 +230,9 @@ void Scene::findDamage() {
   if (particlesChanged_) {
     addBox(d.leaves);
     addBox(particles_.indoorExtent());
-    outside = outside || d.outdoors || particles_.outdoors();
+    for (const Aabb* box : {&d.worldLeaves, &particles_.worldExtent()})
+      if (!box->empty()) addWorld(culling_.boxRect(box->lo, box->hi));
+    outside = outside || d.drops || particles_.dropsFall();
   }
   // The world outside shows only through the openings.
   if (outside) damage_.add(clip);
@@ -246,7 +255,8 @@ void Scene::rememberDrawn() {
   }
   d.cat = catMesh_.extent();
   d.leaves = particles_.indoorExtent();
-  d.outdoors = particles_.outdoors();
+  d.worldLeaves = particles_.worldExtent();
+  d.drops = particles_.dropsFall();
 }
 
 // Whether a batch of closed parts can be drawn without the halves that face away: not when the
