@@ -158,6 +158,7 @@ const CatModel& Cat::model() {
   in.swingFront = s_.swingFront;
   in.swingHind = s_.swingHind;
   in.grounded = s_.grounded;
+  in.groundUp = std::min(0.0, s_.pos[1] - s_.shadowGround);
   in.groundW = s_.groundW;
   in.blink = s_.blink;
   in.earTwitch = s_.earTwitch;

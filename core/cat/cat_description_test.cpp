@@ -83,9 +83,9 @@ TEST(CatMapQueries, BasketRugFloorAndFaults) {
   struct Case {
     double x, z, ground, feet;
   };
-  // Basket centre (−40, 72): cushion within 7, feet on the rim from 5 to 7; the rug; bare floor.
-  for (const auto& c : std::vector<Case>{{-40, 72, 42.5, 42.5}, {-34, 72, 42.5, 41}, {-36, 72, 42.5, 42.5},
-                                         {-40, 79, 44, 44}, {-10, 62, 43.4, 43.4}, {-31, 62, 44, 44}, {30, 60, 44, 44}}) {
+  // Basket centre (−40, 72): cushion within 8, feet on the rim from 6 to 8; the rug; bare floor.
+  for (const auto& c : std::vector<Case>{{-40, 72, 42.5, 42.5}, {-33, 72, 42.5, 41}, {-35, 72, 42.5, 42.5},
+                                         {-40, 81, 44, 44}, {-10, 62, 43.4, 43.4}, {-31, 62, 44, 44}, {30, 60, 44, 44}}) {
     EXPECT_EQ(groundHeight(d, "floor", c.x, c.z), c.ground) << c.x << ", " << c.z;
     EXPECT_EQ(footGroundHeight(d, "floor", c.x, c.z), c.feet) << c.x << ", " << c.z;
   }

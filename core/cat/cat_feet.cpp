@@ -133,11 +133,13 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
     const Vec3 target = f.swing ? (f.current ? *f.current : *f.planted) : *f.planted;
     out.local[i] = contentToCat(in.pos, in.heading, lerp(Y, target, f.w));
     // A free foot whose rest position moves quickly along the ground (sitting down, lying down,
-    // stretching) lifts with its speed, so that it steps there rather than sliding.
+    // stretching) lifts with its speed, so that it steps there rather than sliding; so does a foot
+    // let go from where it was planted, as its weight passes over to the rest position.
     if (in.velocities && in.grounded) {
       const Params& v = *in.velocities;
-      const double moving = std::hypot(v[kRestParams[i][0]], v[kRestParams[i][1]]);
-      out.local[i][1] += (1 - f.w) * std::min(kFreeLiftMax, kFreeLiftPerSpeed * moving);
+      const double moving = (1 - f.w) * std::hypot(v[kRestParams[i][0]], v[kRestParams[i][1]]) +
+                            std::fabs(f.wVel) * std::hypot(target[0] - Y[0], target[2] - Y[2]);
+      out.local[i][1] += std::min(kFreeLiftMax, kFreeLiftPerSpeed * moving);
     }
   }
   return out;

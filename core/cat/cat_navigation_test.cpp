@@ -46,10 +46,10 @@ TEST(CatNavigation, SurfaceRoutesTakeTheFewestJumps) {
 TEST(CatNavigation, FloorRoutesLeaveTheBackStripAndGoRoundTheBasket) {
   const auto& d = shippedCat();
   // Out of the basket (inside the circle, so straight), past the detour to the rug.
-  expectPoints(floorRoute(d, {-40, 72}, {-10, 62}), {{-40, 64}, {-27, 59}, {-10, 62}});
+  expectPoints(floorRoute(d, {-42.9, 71.85}, {-10, 62}), {{-42.9, 64}, {-27, 59}, {-10, 62}});
   // Across the front of the basket: an arc of five steps, then the detour.
   expectPoints(floorRoute(d, {-52, 64}, {-28, 64}),
-               {{-49.15, 65.90}, {-45.66, 62.57}, {-41.08, 61.05}, {-36.30, 61.64}, {-32.22, 64.22},
+               {{-49.98, 65.34}, {-46.18, 61.71}, {-41.18, 60.06}, {-35.96, 60.70}, {-31.51, 63.51},
                 {-27, 59}, {-28, 64}});
   expectPoints(floorRoute(d, {-5, 80}, {10, 60}), {{-5, 64}, {10, 60}});
   expectPoints(floorRoute(d, {-2, 57}, {10, 75}), {{10, 64}, {10, 75}});
@@ -62,7 +62,7 @@ TEST(CatNavigation, PlansToPlacesWalkTurnAndJump) {
   NavSnapshot s = at("catbed");
   Route r = planToPlace(d, s, "rug");
   ASSERT_EQ(r.size(), 4u);
-  expectPoints(legEnds(r), {{-40, 64}, {-27, 59}, {-10, 62}});
+  expectPoints(legEnds(r), {{-42.9, 64}, {-27, 59}, {-10, 62}});
   EXPECT_EQ(r[3].type, Type::face);
   EXPECT_EQ(r[3].heading, 0);
   EXPECT_EQ(s.pos, placeByName(d, "rug").pos);
@@ -128,7 +128,7 @@ TEST(CatNavigation, ExplorePointsStayInTheBandAndClearOfTheBasket) {
     const double w = 0.8 * p[2] - 8;
     EXPECT_GE(p[0], -w);
     EXPECT_LE(p[0], std::min(w, 18.0));
-    EXPECT_GT(std::hypot(p[0] + 40, p[2] - 72), 10.5);
+    EXPECT_GT(std::hypot(p[0] - d.places.CATBED_AVOID.x, p[2] - d.places.CATBED_AVOID.z), d.places.CATBED_AVOID.r);
     EXPECT_EQ(p[1], groundHeight(d, "floor", p[0], p[2]));
   }
   // With the whole band inside the basket's circle every draw misses: the front place.

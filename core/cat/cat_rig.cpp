@@ -10,7 +10,6 @@ using namespace param;
 
 const Vec3 kUp = {0, 1, 0};
 constexpr double kBendLead = 0.35, kBendFade = 0.6;  // shares of the leg's length
-constexpr double kBendPlain = 0.4;  // below this the bend plane is taken from the body
 
 Vec3 yawL(const Vec3& v, double a) {
   return {v[0] * std::cos(a) - v[2] * std::sin(a), v[1], v[0] * std::sin(a) + v[2] * std::cos(a)};
@@ -59,11 +58,16 @@ Vec3 softJoint(const Vec3& root, const Vec3& target, double l1, double l2, doubl
   // leg folded that close keeps its bones' lengths only roughly; an open leg keeps them exactly).
   const double near = std::max(0.0, 1 - c / (kBendFade * full));
   const Vec3 w = normalize(v + forward * (kBendLead * full * near));
-  Vec3 p = cross(w, side);
-  // A leg pointing along the side axis has no bend plane of its own: toward that, the elbow is
-  // drawn back (the knee forward) in the body's plane instead of turning at random.
-  const double plain = length(p);
-  if (plain < kBendPlain) p = p + (forward * -1.0 - w * dot(w, forward * -1.0)) * ((kBendPlain - plain) / kBendPlain);
+  // The elbow's direction across the leg turns with the leg as one field over every direction the
+  // leg can take, with its one turning point straight up over the root, where no leg points: in
+  // the body's plane it is the leg turned a right angle (an elbow back under a standing leg, down
+  // under a reaching one), and a leg lying along the side axis (a cat on its side) bends back
+  // whichever way it came there. A field with a turning point at each end of the side axis would
+  // flip the elbow round in one tick as a leg passes close by one.
+  const Vec3 up = cross(side, forward), back = forward * -1.0;
+  const double tilt = dot(w, back);
+  Vec3 p = back * (1 - dot(w, up)) + (up - w) * tilt;
+  if (length(p) < 1e-9) p = back;  // the leg straight up
   p = normalize(p);
   if (!front) p = -p;
   return root + u * along + p * across;
@@ -150,9 +154,9 @@ void buildBody(const CatTuning& tuning, const BodyInput& in, CatModel& out) {
     const auto& radii = front ? rig.frontLimb : rig.hindLimb;
     const Frame& body = front ? Fc : Fh;
     Vec3 J = softJoint(root, F, bones[0], bones[1], tuning.SOFT_IK, front, body.Z, body.X);
-    // The bend plane follows the side view, so a leg lying sideways or stretched back would bend
-    // its knee or elbow into the ground: on the ground the joint stays a limb's thickness above it.
-    if (in.grounded) J[1] = std::max(J[1], radii[0]);
+    // A leg lying sideways or stretched back would bend its knee or elbow into the ground: the
+    // joint stays a limb's thickness above it, on the ground and landing from a jump.
+    J[1] = std::max(J[1], (in.grounded ? 0.0 : in.groundUp) + radii[0]);
     out.prims.push_back(segment(front ? CatPart::upperarm : CatPart::thigh, root, J, radii[0]));
     out.prims.push_back(segment(CatPart::shin, J, F + Vec3{0, 0.45, 0}, radii[1]));
     out.prims.push_back(ellipsoid(CatPart::paw, F + Vec3{0.3, 0.45, 0}, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, rig.paw));

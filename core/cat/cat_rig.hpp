@@ -20,6 +20,9 @@ struct BodyInput {
   std::array<Vec3, 4> feet{};  // per leg: forward, up, side in the cat frame
   double swingFront = 0, swingHind = 0;
   bool grounded = true;
+  // In the air, how far above the cat's position the ground under it lies where that is lower
+  // (a jump down); the ground is at the position otherwise.
+  double groundUp = 0;
   double groundW = 1;
   double blink = 0;
   std::array<double, 2> earTwitch{};

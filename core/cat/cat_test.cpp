@@ -81,6 +81,33 @@ TEST(CatRig, AFootOutOfReachLeavesTheJointOnTheSoftenedReach) {
   EXPECT_GT(softJoint(root, near, 2.7, 2.7, 0.9, false)[0], 0);
 }
 
+// A foot swept round its root through every way a leg lies (down, sideways to both ends of the
+// side axis, forward and back) moves the elbow or knee smoothly along with it, and a leg lying
+// along the side axis (a cat on its side) bends back at the elbow and forward at the knee.
+TEST(CatRig, TheJointFollowsAFootSweptRoundTheRootThroughTheSideAxis) {
+  const Vec3 root = {0, 5, 0};
+  for (const bool front : {true, false}) {
+    for (const double tilt : {0.0, 0.05, -0.05, 0.3}) {  // the sweep's plane leans past the side axis
+      Vec3 last{}, lastFoot{};
+      bool have = false;
+      for (int i = 0; i <= 720; ++i) {
+        const double a = kPi * (i / 360.0);  // down, the left side, up, the right side
+        const Vec3 foot = root + 4.0 * Vec3{tilt * std::cos(a), -std::cos(a), std::sin(a)};
+        if (foot[1] > root[1] + 2) {  // no paw is lifted that far above its root
+          have = false;
+          continue;
+        }
+        const Vec3 j = softJoint(root, foot, 2.7, 2.7, 0.9, front);
+        if (have)
+          EXPECT_LT(distance(j, last), 3 * distance(foot, lastFoot)) << front << " " << tilt << " at " << i;
+        last = j, lastFoot = foot, have = true;
+      }
+    }
+    const Vec3 j = softJoint(root, root + Vec3{0, 0, 4}, 2.7, 2.7, 0.9, front);
+    EXPECT_LT(front ? j[0] : -j[0], -1) << front;
+  }
+}
+
 TEST(CatMotion, SpringsLimitsLooksAndIdleEvents) {
   const auto& d = shippedCat();
   auto still = springStep(2, 2, 0, 0.3, 0.05);
@@ -169,7 +196,7 @@ TEST(Cat, AFreshCatSleepsWakesAndChoosesFromASeededSource) {
   random.seed(11);
   std::vector<Json> signals;
   Cat cat(shippedCat(), random, [&](const Json& s) { signals.push_back(s); });
-  EXPECT_EQ(cat.state().pos, (Vec3{-40, 42.5, 72}));
+  EXPECT_EQ(cat.state().pos, (Vec3{-42.9, 42.5, 71.85}));
   EXPECT_EQ(cat.state().energy, 0.6);
   cat.update(1.0 / 60);
   ASSERT_EQ(signals.size(), 1u);

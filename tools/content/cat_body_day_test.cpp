@@ -82,7 +82,7 @@ struct Bound {
 // The bounds, with what each one holds the body to. Depths are room units, rates units (or
 // radians) per second; the values a snap or a pass-through used to give are in brackets.
 struct BodyDay {
-  Bound legFloor{"leg part in the floor or rug (1.9 lying)", 0.9};
+  Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing)", 0.65};
   Bound tailFloor{"tail part in the floor or rug (at the rug's edge)", 0.9};
   Bound legBasket{"leg part in the basket's wall", 3.1};
   Bound tailBasket{"tail part in the basket's wall", 1.9};
@@ -90,8 +90,8 @@ struct BodyDay {
   Bound tailTop{"tail part in a top (4.8 off the bed)", 2.6};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
   Bound pawRate{"paw, per second", 100, 60};
-  Bound jointRate{"elbow or knee, per second", 160, 60};
-  Bound skate{"paw sliding along its ground, per second", 40, 8};
+  Bound jointRate{"elbow or knee, per second (123 flipping round the side axis)", 110, 60};
+  Bound skate{"paw sliding along its ground, per second (39 as a planted foot is let go)", 36, 8};
   int basketSleeps = 0;
   std::vector<Bound*> all() {
     return {&legFloor, &tailFloor, &legBasket, &tailBasket, &legTop, &tailTop, &valueRate, &pawRate, &jointRate, &skate};

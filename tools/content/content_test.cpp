@@ -315,8 +315,8 @@ TEST(CatMap, SurfacesLieWhereTheMapSaysTheyDo) {
       {"leaving the bed", 34, 62, 23},      {"bed's left edge", 29, 62, 23},
       {"beside the bed", 27, 62, 44},     {"bed head end", 45, 84, 23},
       {"basket centre", -40, 72, 42.5},     {"basket cushion", -36, 72, 42.5},
-      {"basket rim", -34, 72, 41},          {"basket rim behind", -40, 78, 41},
-      {"past the basket", -32.5, 72, 44},
+      {"basket rim", -33, 72, 41},          {"basket rim behind", -40, 79, 41},
+      {"past the basket", -31.5, 72, 44},
   };
   for (const auto& c : cases) EXPECT_NEAR(surfaceBelow(c.x, c.z), c.y, 1e-4) << c.what;
 }
@@ -329,7 +329,7 @@ TEST(CatMap, FloorPlacesAreOpenAtTheMapsHeight) {
       {"books", {-31, 62.5}},       {"underWindow", {-14, 68}},  {"right", {14, 59}},
       {"hideHeadDoor", {23, 88}}, {"hideFootDoor", {22, 68}},  {"desk take-off", {-5, 76}},
       {"desk landing", {-5, 70}}, {"bed take-off", {22, 62}},  {"bed landing", {15, 57}},
-      {"detour", {-27, 59}},      {"catbed", {-40, 72}},       {"out of the back strip", {-40, 64}},
+      {"detour", {-27, 59}},      {"catbed", {-42.9, 71.85}},   {"out of the back strip", {-42.9, 64}},
   };
   for (const auto& [what, p] : spots) EXPECT_NEAR(surfaceBelow(p[0], p[1], -10), mapFloor(p[0], p[1]), 1e-4) << what;
 }

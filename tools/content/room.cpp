@@ -478,14 +478,15 @@ Json rugObject(Library& lib) {
                              Shadow::none)});
 }
 
-// Centred at (−40, 72): the rim at 41 between radius 5 and 7, the cushion at 42.5 inside.
+// Centred at (−40, 72): the rim at 41 between radius 6 and 8, the cushion at 42.5 inside, wide
+// enough for the cat curled up on it.
 Json catbed(Library& lib) {
   const auto& c = lib.colours;
   auto& t = lib.textures;
-  return object("catbed", {tube({-40, 72}, 41, 44, 7, 6.6, false, Face::texture(t.add(wicker(c, 64, 6)))),
-                           disc({-40, 72}, 41, 5, 7, col("woodHi")),
-                           tube({-40, 72}, 41, 42.5, 5, 5, true, col("wood")),
-                           disc({-40, 72}, 42.5, 0, 5, Face::texture(t.add(gingham(c))))});
+  return object("catbed", {tube({-40, 72}, 41, 44, 8, 7.6, false, Face::texture(t.add(wicker(c, 64, 6)))),
+                           disc({-40, 72}, 41, 6, 8, col("woodHi")),
+                           tube({-40, 72}, 41, 42.5, 6, 6, true, col("wood")),
+                           disc({-40, 72}, 42.5, 0, 6, Face::texture(t.add(gingham(c))))});
 }
 
 // ---------------------------------------------------------------------------------------------
