@@ -19,7 +19,7 @@ constexpr std::array<const char*, static_cast<int>(U::count)> kNames = {
     "uLayer0", "uLayer1", "uLayer2", "uLayerCount", "uDensity",
     "uBlobOn", "uBlobCenter", "uBlobDir", "uBlobSide", "uBlobA", "uBlobB", "uBlobBand",
     "uPlayerOn", "uPlayerCenter", "uPlayerDir", "uPlayerSide", "uPlayerA", "uPlayerB",
-    "uLitWindow", "uGlassIndex", "uWindowClock", "uWindowShare",
+    "uLitWindow", "uGlassIndex", "uWindowLights",
     "uLamp", "uIndex", "uColour",
     "uGbuffer", "uLut", "uResolution", "uBases", "uEdge", "uSoft", "uDeep", "uDeepBelow", "uFog", "uFogIndex",
     "uTop", "uHigh", "uMid", "uHaze", "uLow", "uSun", "uMoon", "uStar", "uCloud", "uCloudShade", "uCloudDark",

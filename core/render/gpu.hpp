@@ -24,7 +24,7 @@ enum class U : int {
   layer0, layer1, layer2, layerCount, density,
   blobOn, blobCenter, blobDir, blobSide, blobA, blobB, blobBand,
   playerOn, playerCenter, playerDir, playerSide, playerA, playerB,
-  litWindow, glassIndex, windowClock, windowShare,
+  litWindow, glassIndex, windowLights,
   lamp, index, colour,
   gbuffer, lut, resolution, bases, edge, soft, deep, deepBelow, fog, fogIndex,
   skyTop, skyHigh, skyMid, skyHaze, skyLow, skySun, skyMoon, skyStar, cloud, cloudShade, cloudDark,

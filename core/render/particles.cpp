@@ -164,12 +164,12 @@ void Particles::step(double dt, const Vec3& w, double falling, Precip kind, doub
 void Particles::writeInstances(const Vec3& w) {
   for (auto& g : groups_) g.count = 0;
   indoor_ = {};
-  outdoors_ = false;
+  world_ = {};
+  dropsFall_ = false;
   for (const auto& leaf : leaves_) {
     Group& g = groups_[emitterColour_[leaf.emitter]];
     const double size = emitters_[leaf.emitter].size;
-    if (emitters_[leaf.emitter].world) outdoors_ = true;
-    else indoor_.add(toRenderer(leaf.position), size);
+    (emitters_[leaf.emitter].world ? world_ : indoor_).add(toRenderer(leaf.position), size);
     const Mat4 m = translation(toRenderer(leaf.position)) * rotation({1, 0, 0}, leaf.turn) *
                    rotation({0, 1, 0}, leaf.phase + leaf.turn * 0.5) * rotation({0, 0, 1}, leaf.turn * 0.3) *
                    scaling({size, size, size});
@@ -180,7 +180,7 @@ void Particles::writeInstances(const Vec3& w) {
   const Mat4 lean = rotation({0, 0, 1}, std::atan2(w[0] * kRain.drift, kRain.fall));
   for (const auto& drop : drops_) {
     if (drop.kind == Precip::none) continue;
-    outdoors_ = true;
+    dropsFall_ = true;
     Group& g = dropGroups_[groupOf(drop.kind)];
     Mat4 m = translation(toRenderer(drop.position));
     if (drop.kind == Precip::rain) m = m * lean;
@@ -192,7 +192,8 @@ void Particles::clear() {
   leaves_.clear();
   drops_.clear();
   indoor_ = {};
-  outdoors_ = false;
+  world_ = {};
+  dropsFall_ = false;
   for (auto& g : groups_) g.count = 0;
   for (auto& g : dropGroups_) g.count = 0;
 }

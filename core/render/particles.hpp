@@ -87,9 +87,11 @@ class Particles {
   const float* dropInstances(Precip kind) const;
   int dropCount(Precip kind) const;
   // As of the last step: where the leaves of the room file's plants are (renderer frame; a tree
-  // it stands beyond the window counts), and whether any leaf of the world or any drop falls.
+  // it stands beyond the window counts), where the world's leaves are, and whether any drop
+  // falls (drops fall all over the world outside).
   const Aabb& indoorExtent() const { return indoor_; }
-  bool outdoors() const { return outdoors_; }
+  const Aabb& worldExtent() const { return world_; }
+  bool dropsFall() const { return dropsFall_; }
 
  private:
   Leaf newLeaf(std::size_t emitter, RandomSource& random) const;
@@ -108,8 +110,8 @@ class Particles {
   };
   std::vector<Group> groups_;
   std::array<Group, 2> dropGroups_;  // rain, snow
-  Aabb indoor_;
-  bool outdoors_ = false;
+  Aabb indoor_, world_;
+  bool dropsFall_ = false;
 };
 
 // The quads, in the renderer's x-y plane about the origin: a leaf 1 × 0.7, a drop of its kind's

@@ -425,8 +425,7 @@ void Scene::uploadShared(gpu::Program& p) {
   gpu::set(p, U::playerB, s.playerB);
   gpu::set(p, U::litWindow, s.litWindow);
   gpu::set(p, U::glassIndex, s.glassIndex);
-  gpu::set(p, U::windowClock, s.windowClock);
-  gpu::set(p, U::windowShare, s.windowShare);
+  gpu::setFloats(p, U::windowLights, s.windowLights.data(), int(s.windowLights.size()));
   // The palette pass.
   gpu::set(p, U::resolution, float(lens_.internal.width), float(lens_.internal.height));
   gpu::set(p, U::bases, float(palette_.bases.size()));
@@ -559,9 +558,9 @@ void Scene::tickClock(std::int64_t instantMs, double solarHour) {
   // is read and the dials set only when the whole second changes.
   const std::time_t seconds = static_cast<std::time_t>(std::floor(double(instantMs) / 1000));
   if (!dialSecond_ || *dialSecond_ != seconds) setDials(seconds);
-  shared_.windowClock = float(std::fmod(double(instantMs) / 60000, 10080));
   const int hour = int(std::floor(solarHour));
-  shared_.windowShare = float(hour >= 0 && hour < 24 ? kShareByHour[hour] : 0.5);
+  shared_.windowLights = windowLights(float(std::fmod(double(instantMs) / 60000, 10080)),
+                                      float(hour >= 0 && hour < 24 ? kShareByHour[hour] : 0.5));
   ++version_;
 }
 

@@ -33,6 +33,7 @@
 #include "render/particles.hpp"
 #include "render/sky_dome.hpp"
 #include "render/view_culling.hpp"
+#include "render/window_lights.hpp"
 #include "room/room_description.hpp"
 #include "view/projection.hpp"
 #include "world/season.hpp"
@@ -273,7 +274,8 @@ class Scene {
 
   // The shared uniform set, renderer frame; `version_` tells programs when to upload again.
   struct Shared {
-    float ambient = 0, sunPower = 0, deepBelow = 0.7f, fog = 0, soft = 1, windowClock = 0, windowShare = 0.5f;
+    float ambient = 0, sunPower = 0, deepBelow = 0.7f, fog = 0, soft = 1;
+    WindowLights windowLights = ::nook::windowLights(0, 0.5f);
     Vec3 sunDir{0, 1, 0};
     Mat4 sunMatrix = identity();
     Vec3 wind{}, flutter{};
@@ -310,7 +312,8 @@ class Scene {
     std::size_t maps = 0;
     std::vector<DrawnNode> nodes;
     Aabb cat, leaves;
-    bool outdoors = false;
+    Aabb worldLeaves;
+    bool drops = false;
   } drawn_;
   std::size_t mapsDrawn_ = 0;          // shadow maps drawn since the scene was made
   std::vector<char> windowTexture_;    // by texture: holds lit windows that follow the clock

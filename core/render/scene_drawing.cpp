@@ -128,7 +128,7 @@ void Scene::drawParts(const PixelRect& within, bool only) {
 namespace {
 
 // What the G-buffer's lighting reads alike on every pixel: a change redraws the whole image.
-// The wind, the window clock and the blob are left out; they move parts of it only.
+// The wind, the window lights and the blob are left out; they move parts of it only.
 bool sameLighting(const auto& a, const auto& b) {
   return a.ambient == b.ambient && a.sunPower == b.sunPower && a.sunDir == b.sunDir && a.sunMatrix == b.sunMatrix &&
          a.playerOn == b.playerOn && a.playerCenter == b.playerCenter && a.playerDir == b.playerDir &&
@@ -184,7 +184,7 @@ void Scene::findDamage() {
   const double wind = std::max(length(d.shared.wind), length(shared_.wind));
   const bool swaying = wind > 0 && (d.shared.wind != shared_.wind || d.shared.flutter != shared_.flutter ||
                                     d.shared.gust != shared_.gust);
-  const bool ticking = d.shared.windowClock != shared_.windowClock || d.shared.windowShare != shared_.windowShare;
+  const bool ticking = d.shared.windowLights != shared_.windowLights;  // a window turned on or off
   bool outside = ticking;  // the houses' lit windows
   const auto& clip = culling_.worldClip();
   // What lies wholly outside the room, such as a tree beyond the window, shows only through the
@@ -192,6 +192,12 @@ void Scene::findDamage() {
   const auto addSeen = [&](const std::optional<PixelRect>& rect, const auto& beyond) {
     if (rect && clip && beyond()) damage_.add(intersection(*rect, *clip));
     else damage_.add(rect);
+  };
+  // What belongs to the world outside shows only through the openings, wherever its rect lies;
+  // one that cannot be bounded takes them all.
+  const auto addWorld = [&](const std::optional<PixelRect>& rect) {
+    if (rect && clip) damage_.add(intersection(*rect, *clip));
+    else outside = true;
   };
   for (std::size_t n = 0; n < nodes_.size() && !damage_.whole(); ++n) {
     const Node& node = nodes_[n];
@@ -201,7 +207,8 @@ void Scene::findDamage() {
     const bool moves = (swaying && node.swayOn > 0.5f) || (ticking && !node.world && followsWindowClock(node));
     if (!changed && !moves) continue;
     if (node.world) {
-      outside = true;
+      if (changed && was.visible) addWorld(culling_.partRect(n, was.model, wind));
+      if (node.visible) addWorld(culling_.partRect(n, node.model, wind));
       continue;
     }
     const auto add = [&](const Mat4& model) {
@@ -223,7 +230,9 @@ void Scene::findDamage() {
   if (particlesChanged_) {
     addBox(d.leaves);
     addBox(particles_.indoorExtent());
-    outside = outside || d.outdoors || particles_.outdoors();
+    for (const Aabb* box : {&d.worldLeaves, &particles_.worldExtent()})
+      if (!box->empty()) addWorld(culling_.boxRect(box->lo, box->hi));
+    outside = outside || d.drops || particles_.dropsFall();
   }
   // The world outside shows only through the openings.
   if (outside) damage_.add(clip);
@@ -246,7 +255,8 @@ void Scene::rememberDrawn() {
   }
   d.cat = catMesh_.extent();
   d.leaves = particles_.indoorExtent();
-  d.outdoors = particles_.outdoors();
+  d.worldLeaves = particles_.worldExtent();
+  d.drops = particles_.dropsFall();
 }
 
 // Whether a batch of closed parts can be drawn without the halves that face away: not when the

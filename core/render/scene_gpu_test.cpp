@@ -197,6 +197,16 @@ TEST_F(SceneGpu, KeptFramesFollowTheWindowClock) {
     EXPECT_GT(seen.size(), 2u) << "the windows light and go dark";
     // Through the opening only the opening is drawn again; the wall itself is most of the image.
     EXPECT_EQ(scene.redraws().wholeFrames - whole, inWorld ? 1u + 40u : 80u);
+    // A tick that turns no window draws nothing again, not even the opening.
+    const std::int64_t later = 1200 * std::int64_t(60000) + 1000;
+    ASSERT_EQ(windowLights(1200, 0.6f), windowLights(float(later) / 60000, 0.6f));
+    scene.tickClock(1200 * std::int64_t(60000), 18);
+    scene.render();
+    const std::size_t before = scene.redraws().wholeFrames;
+    scene.tickClock(later, 18);
+    scene.render();
+    EXPECT_EQ(scene.redraws().wholeFrames, before);
+    EXPECT_EQ(scene.figures().redrawnShare, 0.0);
   }
 }
 

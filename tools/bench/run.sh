@@ -3,24 +3,32 @@
 # Chromium page, that clear a 160 × 144 WebGL2 canvas every frame), runs interleaved, figures
 # printed as medians with their ratio to the baseline. It prints, never judges: compare the
 # ratios within one run. Offline under Xvfb with software GL.
-#   bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium]
+#   bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium] [--cores list]
 # --minutes is how long the memory run keeps both windows open (PSS and private memory sampled
 # every minute).
+# --cores holds every process of each run (the display server, the window and its web processes,
+# Chromium and its GPU process) to the CPUs `taskset -c` names, e.g. 0-2, the game and the
+# baseline alike: how they fare on a machine they share.
 # NOOK_BENCH_BEFORE names another checkout, built, whose game is measured in the same runs as a
 # third column ("before"), to compare a change within one run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-RUNS=5 MINUTES=10 desktop=1 chromium=1
+RUNS=5 MINUTES=10 desktop=1 chromium=1 cores=
 while (($#)); do
   case $1 in
     --runs) RUNS=$2; shift ;;
     --minutes) MINUTES=$2; shift ;;
     --skip-desktop) desktop=0 ;;
     --skip-chromium) chromium=0 ;;
-    *) echo "usage: bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium]" >&2; exit 2 ;;
+    --cores) cores=$2; shift ;;
+    *) echo "usage: bash tools/bench/run.sh [--runs n] [--minutes m] [--skip-desktop] [--skip-chromium] [--cores list]" >&2; exit 2 ;;
   esac
   shift
 done
+# The runs' processes, held to --cores when given.
+held() { if [[ -n $cores ]]; then taskset -c "$cores" "$@"; else "$@"; fi; }
+if [[ -n $cores ]]; then taskset -c "$cores" true || exit 2; echo "held to CPUs $cores"; fi
+echo "load: $(uptime)"
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print NR ? a[int((NR + 1) / 2)] : "-"}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b}'; }
@@ -49,7 +57,7 @@ header() {
 # Chromium first: it needs only build/web, which a build can then replace while the desktop
 # runs go on.
 if ((chromium)); then
-  node tools/bench/chromium.mjs --runs "$RUNS" ${before:+--before "$before/build/web"}
+  held node tools/bench/chromium.mjs --runs "$RUNS" ${before:+--before "$before/build/web"}
   echo
 fi
 
@@ -59,7 +67,7 @@ if ((desktop)); then
   trap 'rm -rf "$tmp"' EXIT
   export NO_AT_BRIDGE=1
   unset APP_SANDBOX_CONTAINER_ID
-  offline_display() { unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
+  offline_display() { held unshare --net --map-root-user -- xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
   declare -A figures
   # One start of $what on the run's home: desktop_run.sh with its settle and window seconds.
   start_once() {

@@ -24,18 +24,13 @@ uniform float uPlayerA;
 uniform float uPlayerB;
 uniform float uLitWindow;
 uniform float uGlassIndex;
-uniform float uWindowClock;
-uniform float uWindowShare;
+uniform float uWindowLights[16];  // which windows are lit: bit id % 16 of word id / 16
 
 out vec4 fragColor;
 
-float hash1(float x) { return fract(sin(x) * 43758.5453); }
-
 bool windowLit(float g) {
-  float id = floor(g * 255.0 + 0.5);
-  float period = 30.0 + 90.0 * hash1(id * 1.7);
-  float slot = floor((uWindowClock + hash1(id * 3.1) * period) / period);
-  return hash1(id * 7.3 + slot * 13.1) < uWindowShare;
+  int id = int(floor(g * 255.0 + 0.5));
+  return mod(floor(uWindowLights[id / 16] / exp2(float(id % 16))), 2.0) > 0.5;
 }
 
 float blobFactor(float on, vec3 center, vec3 dir, vec3 side, float a, float b, float band, vec3 p) {
