@@ -21,12 +21,10 @@
 
 namespace {
 
-using nook::test::hasTitle;
-using nook::test::ignoreErrors;
-
-using Clock = std::chrono::steady_clock;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using nook::test::Clock;
+using nook::test::openInputDisplay;
+using nook::test::pause;
+using nook::test::waitForWindow;
 
 // The chord of a probe line, or empty when the line asks for none.
 std::string chordOf(const std::string& line) {
@@ -71,26 +69,9 @@ int main(int argc, char** argv) {
   }
   const char* title = argv[1];
   const auto deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[2]));
-  Display* display = XOpenDisplay(nullptr);
-  int event, error, major, minor;
-  if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
-    std::fprintf(stderr, "nook-x-keys: no display with the XTest extension\n");
-    return 2;
-  }
-  XSetErrorHandler(ignoreErrors);  // the window may vanish between two requests
-  const Window root = DefaultRootWindow(display);
-  XSelectInput(display, root, SubstructureNotifyMask);
-  XFlush(display);
-
-  Window target = 0;
-  while (!target && Clock::now() < deadline) {
-    while (XPending(display)) {
-      XEvent e;
-      XNextEvent(display, &e);
-      if (e.type == MapNotify && hasTitle(display, e.xmap.window, title)) target = e.xmap.window;
-    }
-    if (!target) pause(5);
-  }
+  Display* display = openInputDisplay("nook-x-keys");
+  if (!display) return 2;
+  const Window target = waitForWindow(display, title, deadline);
   if (!target) {
     std::printf("no window titled %s mapped\n", title);
     return 2;
