@@ -159,7 +159,7 @@ void buildBody(const CatTuning& tuning, const BodyInput& in, CatModel& out) {
     J[1] = std::max(J[1], (in.grounded ? 0.0 : in.groundUp) + radii[0]);
     out.prims.push_back(segment(front ? CatPart::upperarm : CatPart::thigh, root, J, radii[0]));
     out.prims.push_back(segment(CatPart::shin, J, F + Vec3{0, 0.45, 0}, radii[1]));
-    out.prims.push_back(ellipsoid(CatPart::paw, F + Vec3{0.3, 0.45, 0}, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, rig.paw));
+    out.prims.push_back(ellipsoid(CatPart::paw, F + Vec3{kPawAhead, 0.45, 0}, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, rig.paw));
   }
 
   // Tail.

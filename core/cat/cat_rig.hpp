@@ -10,6 +10,9 @@
 
 namespace nook {
 
+// How far a paw's middle lies ahead of its foot point (the bottom of the leg).
+inline constexpr double kPawAhead = 0.3;
+
 enum class CatPart : int { hips, belly, chest, neck, head, muzzle, tongue, ear, upperarm, thigh, shin, paw, tail };
 
 struct BodyInput {

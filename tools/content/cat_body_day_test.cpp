@@ -63,6 +63,17 @@ Depth depth(const CatPrim& p) {
   return d;
 }
 
+const char* partName(CatPart p) {
+  switch (p) {
+    case CatPart::upperarm: return "upper arm";
+    case CatPart::thigh: return "thigh";
+    case CatPart::shin: return "shin";
+    case CatPart::paw: return "paw";
+    case CatPart::tail: return "tail";
+    default: return "body";
+  }
+}
+
 bool legPart(CatPart p) { return p == CatPart::upperarm || p == CatPart::thigh || p == CatPart::shin || p == CatPart::paw; }
 
 // One limit a day must keep, with the worst the day showed and where.
@@ -73,8 +84,8 @@ struct Bound {
   double worst = 0;
   std::string where;
   long events = 0;
-  void see(double v, const std::string& at) {
-    if (v > worst) worst = v, where = at;
+  void see(double v, const std::string& at, const char* part = nullptr) {
+    if (v > worst) worst = v, where = part ? at + ", " + part : at;
     events += v > notable;
   }
 };
@@ -82,16 +93,16 @@ struct Bound {
 // The bounds, with what each one holds the body to. Depths are room units, rates units (or
 // radians) per second; the values a snap or a pass-through used to give are in brackets.
 struct BodyDay {
-  Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing)", 0.65};
+  Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing, 0.6 at the rug's edge)", 0.3};
   Bound tailFloor{"tail part in the floor or rug (at the rug's edge)", 0.9};
-  Bound legBasket{"leg part in the basket's wall", 3.1};
+  Bound legBasket{"leg part in the basket's wall (3 walking in, 2.9 stretching into it)", 1.3};
   Bound tailBasket{"tail part in the basket's wall", 1.9};
   Bound legTop{"leg part in a top it does not stand on (4 off the bed)", 2.1};
   Bound tailTop{"tail part in a top (4.8 off the bed)", 2.6};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
   Bound pawRate{"paw, per second", 100, 60};
   Bound jointRate{"elbow or knee, per second (123 flipping round the side axis)", 110, 60};
-  Bound skate{"paw sliding along its ground, per second (39 as a planted foot is let go)", 36, 8};
+  Bound skate{"paw sliding along its ground, per second (39 as a planted foot is let go)", 28, 8};
   int basketSleeps = 0;
   std::vector<Bound*> all() {
     return {&legFloor, &tailFloor, &legBasket, &tailBasket, &legTop, &tailTop, &valueRate, &pawRate, &jointRate, &skate};
@@ -123,9 +134,10 @@ void live(std::uint32_t seed, double seconds, BodyDay& day) {
       if (p.triangle || !(legPart(p.part) || p.part == CatPart::tail)) continue;
       const Depth d = depth(p);
       const bool tail = p.part == CatPart::tail;
-      (tail ? day.tailFloor : day.legFloor).see(d.floor, at);
-      (tail ? day.tailBasket : day.legBasket).see(d.basket, at);
-      (tail ? day.tailTop : day.legTop).see(d.top, at);
+      const char* part = partName(p.part);
+      (tail ? day.tailFloor : day.legFloor).see(d.floor, at, part);
+      (tail ? day.tailBasket : day.legBasket).see(d.basket, at, part);
+      (tail ? day.tailTop : day.legTop).see(d.top, at, part);
     }
     if (free && !last.empty()) {
       for (const Param v : {param::hipU, param::shU, param::neckPitch, param::tailPitch})
