@@ -94,9 +94,9 @@ struct Bound {
 // radians) per second; the values a snap or a pass-through used to give are in brackets.
 struct BodyDay {
   Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing, 0.6 at the rug's edge)", 0.3};
-  Bound tailFloor{"tail part in the floor or rug (at the rug's edge)", 0.9};
+  Bound tailFloor{"tail part in the floor or rug (0.82 at the rug's edge)", 0.3};
   Bound legBasket{"leg part in the basket's wall (3 walking in, 2.9 stretching into it)", 1.3};
-  Bound tailBasket{"tail part in the basket's wall", 1.9};
+  Bound tailBasket{"tail part in the basket's wall (1.73 lying over the rim)", 0.3};
   Bound legTop{"leg part in a top it does not stand on (4 off the bed)", 2.1};
   Bound tailTop{"tail part in a top (4.8 off the bed)", 2.6};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
