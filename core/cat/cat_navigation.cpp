@@ -164,7 +164,8 @@ Route planRoute(const CatDescription& d, NavSnapshot& s, const std::string& surf
     steps.insert(steps.end(), legs.begin(), legs.end());
     const double h = linkHeading(*link);
     steps.push_back(faceTo(h));
-    RouteStep jump{RouteStep::Type::jump, {}, 0, {link->end, link->edge, link->final, d.places.JUMP.prep, to, false}};
+    RouteStep jump{RouteStep::Type::jump, {}, 0,
+                   {link->end, link->edge, link->final, d.places.JUMP.prep, to, false, link->start}};
     steps.push_back(std::move(jump));
     s.surface = to;
     s.pos = link->end;
