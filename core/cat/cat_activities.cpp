@@ -133,7 +133,7 @@ StepResult activityFrame(const ActivityContext& x, Activity name, double t, Plan
     case Activity::sunbathe: {
       auto r = frame(CatPose::SIDE);
       const double m = std::fmod(t, 10.0);
-      if (m > 6 && m < 7.6) r.set.set(flf, 8.4).set(frf, 7.8).set(hlf, -8.2).set(eyeOpen, 0.05);
+      if (m > 6 && m < 7.6) r.set.set(flf, 8.1).set(frf, 7.4).set(hlf, -7.7).set(eyeOpen, 0.05);
       else r.set.set(eyeOpen, 0.2);
       return r;
     }

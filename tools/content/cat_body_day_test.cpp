@@ -47,6 +47,7 @@ double reach(const CatPrim& p, int axis) {
 // above, below and the four sides, the ellipsoid taken by its bounding box).
 struct Depth {
   double floor = 0, basket = 0, top = 0;
+  double ground = 0;  // below whichever of the floor, the rug or the basket lies under it
 };
 Depth depth(const CatPrim& p) {
   const Basket& b = cat().places.CATBED;
@@ -54,9 +55,9 @@ Depth depth(const CatPrim& p) {
   const double rx = reach(p, 0), ry = reach(p, 1), rz = reach(p, 2);
   Depth d;
   const double low = p.c[1] + ry;
-  if (r >= b.inner && r < b.outer - 0.4) d.basket = low - b.rim;
-  else if (r < b.inner) d.basket = low - b.cushion;
-  else d.floor = low - (r < b.outer ? b.floor : groundHeight(cat(), "floor", p.c[0], p.c[2]));
+  if (r >= b.inner && r < b.outer - 0.4) d.basket = d.ground = low - b.rim;
+  else if (r < b.inner) d.basket = d.ground = low - b.cushion;
+  else d.floor = d.ground = low - (r < b.outer ? b.floor : groundHeight(cat(), "floor", p.c[0], p.c[2]));
   for (const Top& t : kTops)
     d.top = std::max(d.top, std::min({low - t.top, t.bottom - (p.c[1] - ry), p.c[0] + rx - t.x0, t.x1 - (p.c[0] - rx),
                                       p.c[2] + rz - t.z0, t.z1 - (p.c[2] - rz)}));
@@ -149,7 +150,7 @@ void live(std::uint32_t seed, double seconds, BodyDay& day) {
         if (p.part == CatPart::paw) {
           ++paw;
           day.pawRate.see(distance(p.c, q.c) / kTick, at);
-          const bool onGround = std::fabs(depth(p).floor) < 0.25 && std::fabs(depth(q).floor) < 0.25;
+          const bool onGround = std::fabs(depth(p).ground) < 0.25 && std::fabs(depth(q).ground) < 0.25;
           // A foot taking a step may brush the ground as it sets off and lands.
           if (onGround && !s.feet[paw].swing) day.skate.see(std::hypot(p.c[0] - q.c[0], p.c[2] - q.c[2]) / kTick, at);
         }
