@@ -68,9 +68,10 @@ void downKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrd
   k.add(t2, CatPose::JUMP_FLY, {-1.2, 5.4}, {E + 1.2, 1.2},
         {{{E + 2.4, -0.3 * D, 0, A}, {E + 2, -0.28 * D, 0, A}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
   // Halfway down the hind feet have just left the edge, still high behind the body, and the
-  // haunches are past it, so nothing trailing passes back through the surface the cat leaves.
+  // haunches are past it and high enough that the thighs clear its corner, so nothing trailing
+  // passes back through the surface the cat leaves.
   const double hindF = std::max(0.35 * L - 3, E + 1.2);
-  k.add(t3, CatPose::JUMP_FLY, {std::max(0.4 * L, E + 4), -0.42 * D + 5}, {0.62 * L + 2, -0.62 * D + 3.5},
+  k.add(t3, CatPose::JUMP_FLY, {std::max(0.4 * L, E + 4), -0.42 * D + 6.5}, {0.62 * L + 2, -0.62 * D + 3.5},
         {{{0.62 * L + 4, -0.75 * D, 0, A}, {0.62 * L + 3.6, -0.73 * D, 0, A}, {hindF, 1, 0, A},
           {hindF + 0.4, 1, 0, A}}});
   k.add(t4, CatPose::JUMP_REACH, {L - 2.6, -D + 6.2}, {L + 2.6, -D + 3.3},
