@@ -16,7 +16,7 @@ constexpr std::array<std::array<Param, 2>, 4> kRestParams = {{{param::flf, param
                                                               {param::hlf, param::hls},
                                                               {param::hrf, param::hrs}}};
 constexpr double kFreeLiftPerSpeed = 0.08, kFreeLiftMax = 1.4;  // seconds; units
-constexpr double kLiftRate = 15;  // units per second
+constexpr double kLiftRate = 15, kRaiseRate = 40;  // units per second
 
 // How much higher than its plain arc a step must lift to clear what lies between where it sets off
 // and where it lands (the basket's rim): the middle of the path is sampled as the foot travels
@@ -62,6 +62,7 @@ void snapFeet(std::array<Foot, 4>& feet, const Vec3& pos, double heading, const 
     feet[i].current.reset();
     feet[i].w = 1;
     feet[i].wVel = 0;
+    feet[i].raise = 0;
   }
 }
 
@@ -81,10 +82,18 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
     const Vec3& R = rest[i];
     Vec3 Y = catToContent(in.pos, in.heading, R);
     // A planted foot stands on the ground under its paw; a free one follows its rest point but
-    // never below that ground (a paw beside the rug or the basket's rim rests on its edge).
+    // is held up by that ground (a paw beside the rug or the basket's rim rests on its edge),
+    // rising onto it and coming off it at a paw's pace rather than in one tick.
     if (in.grounded) {
       const double G = pawGroundHeight(d, *in.surface, Y[0], Y[2], in.heading);
-      Y[1] = in.planted ? G - R[1] : std::min(Y[1], G);
+      if (in.planted) {
+        Y[1] = G - R[1];
+        f.raise = 0;
+      } else {
+        const double need = std::max(0.0, Y[1] - G), step = kRaiseRate * in.dt;
+        f.raise = std::clamp(need, f.raise - step, f.raise + step);
+        Y[1] -= f.raise;
+      }
     }
     Vec3 Q = catToContent(aheadPos, aheadHeading, R);
     if (in.grounded) Q[1] = pawGroundHeight(d, *in.surface, Q[0], Q[2], aheadHeading) - R[1];
