@@ -10,6 +10,12 @@ namespace nook {
 namespace {
 
 constexpr bool P = true, A = false;
+// Jumping up, how high the front paws are drawn up at the push and how far the paws arc over the
+// edge on their way onto the top.
+constexpr double kPawsDrawnUp = 1.5, kFrontOverEdge = 0.75, kHindOverEdge = 3;
+// How high the shoulders are as the front paws come down on the top, still short of the edge so
+// the chest rises before it passes over.
+constexpr double kChestOverEdge = 4.6;
 
 struct KeyBuilder {
   const CatDescription& d;
@@ -42,14 +48,18 @@ void upKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrder
   const double t4 = t3 + c.up.pull, t5 = t4 + c.settle;
   KeyBuilder k{d, keys};
   k.add(t1, CatPose::JUMP_PREP, {-2.5, 3.4}, {3, 3.6}, {{{3.8, 0, 0, P}, {3.3, 0, 0, P}, {-3.6, 0, 0, P}, {-3.1, 0, 0, P}}});
+  // The front paws are drawn up to the chest as the hind legs push ...
   k.add(t2, CatPose::JUMP_PUSH, {-1.4, 6}, {0.35 * E, 3 + 0.38 * R},
-        {{{0.5 * E + 0.8, 0.5 * R + 1.5, 0, A}, {0.5 * E + 0.5, 0.48 * R + 1.2, 0, A}, {-3.6, 0, 0, P}, {-3.1, 0, 0, P}}});
-  // Front paws come down on the edge while the hind legs still hang below it.
-  k.add(t3, CatPose::JUMP_FLY, {E - 5, R - 3}, {E + 0.4, R + 3.4},
-        {{{std::min(E + 1.4, s), R, 0, P}, {std::min(E + 1, s), R, 0, P}, {E - 3.2, R - 5.5, 0, A}, {E - 2.8, R - 5, 0, A}}});
+        {{{0.5 * E + 0.8, 0.5 * R + kPawsDrawnUp + 1.5, 0, A}, {0.5 * E + 0.5, 0.48 * R + kPawsDrawnUp + 1.2, 0, A},
+          {-3.6, 0, 0, P}, {-3.1, 0, 0, P}}});
+  // ... and reach up over the edge to come down on the top while the hind legs still hang below it;
+  // the hind paws then come up over the edge the same way.
+  k.add(t3, CatPose::JUMP_FLY, {E - 5, R - 3}, {E - 0.8, R + kChestOverEdge},
+        {{{std::min(E + 1.4, s), R, 0, P, kFrontOverEdge}, {std::min(E + 1, s), R, 0, P, kFrontOverEdge},
+          {E - 3.2, R - 5.5, 0, A}, {E - 2.8, R - 5, 0, A}}});
   k.add(t4, CatPose::JUMP_LAND, {std::min(E + 1.2, fin.hips.f), R + 3.6}, {std::min(E + 6.4, fin.sh.f + 1), R + 3.8},
         {{{std::min(E + 5.6, fin.feet[leg::fl].f), R, 0, P}, {std::min(E + 5, fin.feet[leg::fr].f), R, 0, P},
-          {E + 0.3, R, 0, P}, {E + 0.7, R, 0, P}}});
+          {E + 0.3, R, 0, P, kHindOverEdge}, {E + 0.7, R, 0, P, kHindOverEdge}}});
   fin.t = t5;
   keys.push_back(fin);
 }
@@ -207,7 +217,7 @@ JumpSample sampleJump(const CatDescription& d, const std::vector<JumpKey>& keys,
     } else {
       // Feet set down and take off without sliding: no tangent where they are planted.
       out.f = h([l](const JumpKey& k) { return k.feet[l].f; }, fa.planted, fb.planted);
-      out.u = h([l](const JumpKey& k) { return k.feet[l].u; }, fa.planted, fb.planted);
+      out.u = h([l](const JumpKey& k) { return k.feet[l].u; }, fa.planted, fb.planted) + fb.arc * std::sin(kPi * u);
       out.side = h([l](const JumpKey& k) { return k.feet[l].side; }, fa.planted, fb.planted);
       out.planted = false;
     }
