@@ -16,6 +16,11 @@ constexpr double kPawsDrawnUp = 1.5, kFrontOverEdge = 0.75, kHindOverEdge = 3;
 // How high the shoulders are as the front paws come down on the top, still short of the edge so
 // the chest rises before it passes over.
 constexpr double kChestOverEdge = 4.6;
+// Jumping down, how far the front paws lift as they reach out off the edge, and how far past it the
+// hind paws are when they leave it, so the shins do not drop across its corner.
+constexpr double kPawsOffEdge = 1.5, kHindPastEdge = 2.2;
+// How high the shoulders are over the top as they lean out past the edge, so the elbows stay above it.
+constexpr double kShouldersOffEdge = 2.6;
 
 struct KeyBuilder {
   const CatDescription& d;
@@ -75,12 +80,12 @@ void downKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrd
   // paws start with their toes over the edge, so they drop past it rather than through it.
   k.add(t1, CatPose::JUMP_PREP, {-2.6, 5}, {std::min(E - 0.6, 4.0), 3.4},
         {{{E + 0.2, 0, 0, P}, {E - 0.1, 0, 0, P}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
-  k.add(t2, CatPose::JUMP_FLY, {-1.2, 5.4}, {E + 1.2, 1.2},
-        {{{E + 2.4, -0.3 * D, 0, A}, {E + 2, -0.28 * D, 0, A}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
+  k.add(t2, CatPose::JUMP_FLY, {-1.2, 5.4}, {E + 1.2, kShouldersOffEdge},
+        {{{E + 2.4, -0.3 * D, 0, A, kPawsOffEdge}, {E + 2, -0.28 * D, 0, A, kPawsOffEdge}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
   // Halfway down the hind feet have just left the edge, still high behind the body, and the
   // haunches are past it and high enough that the thighs clear its corner, so nothing trailing
   // passes back through the surface the cat leaves.
-  const double hindF = std::max(0.35 * L - 3, E + 1.2);
+  const double hindF = std::max(0.35 * L - 3, E + kHindPastEdge);
   k.add(t3, CatPose::JUMP_FLY, {std::max(0.4 * L, E + 4), -0.42 * D + 6.5}, {0.62 * L + 2, -0.62 * D + 3.5},
         {{{0.62 * L + 4, -0.75 * D, 0, A}, {0.62 * L + 3.6, -0.73 * D, 0, A}, {hindF, 1, 0, A},
           {hindF + 0.4, 1, 0, A}}});
