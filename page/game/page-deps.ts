@@ -124,16 +124,17 @@ export function pageDeps(doc: Document = document): GameDeps {
         return platform;
       }),
     async loadContent(platform) {
-      if (!content) {
+      // Made before the core is in: it begins its reads, and calls the core only once started.
+      content ??= createContent({
+        core: currentCoreCalls(() => core!),
+        serverBase: contentServerBase(platform.kind),
+        report: reportError,
+        renewCore,
+      });
+      if (!core) {
         const load = earlyCore ?? beginCore();
         earlyCore = null;
         core = await load;
-        content = createContent({
-          core: currentCoreCalls(() => core!),
-          serverBase: contentServerBase(platform.kind),
-          report: reportError,
-          renewCore,
-        });
       }
       return gameContent(content);
     },
