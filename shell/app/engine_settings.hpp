@@ -14,11 +14,6 @@
 //
 // Inlining in JavaScriptCore's optimising WebAssembly tier, everywhere: it made the start-up
 // peak about 70 MiB higher and the first frame later, and the frames at rest no faster.
-//
-// LLVM's optimisation passes over the rasteriser's shader code, off. llvmpipe compiles each
-// program variant at its first draw, which is most of a cold start's first frame (about 490 ms
-// of it); without the passes that takes half as long, while the game's small image is drawn no
-// slower that the benchmark can tell, and to the same pixels.
 #include <functional>
 #include <string>
 
@@ -27,7 +22,6 @@ namespace nook::shell {
 inline constexpr unsigned kWorkerThreads = 4;
 inline constexpr const char* kWorkerThreadVariables[] = {"LP_NUM_THREADS", "JSC_numberOfWasmCompilerThreads"};
 inline constexpr const char* kWasmInliningVariable = "JSC_useOMGInlining";
-inline constexpr const char* kRasteriserCompileVariable = "GALLIVM_PERF";
 
 using Getenv = std::function<const char*(const char*)>;
 using Setenv = std::function<void(const char* name, const char* value)>;
@@ -42,7 +36,6 @@ inline void applyEngineSettings(const Getenv& getenv, const Setenv& setenv, unsi
   if (cores > kWorkerThreads)
     for (const char* name : kWorkerThreadVariables) unlessSet(name, std::to_string(kWorkerThreads));
   unlessSet(kWasmInliningVariable, "false");
-  unlessSet(kRasteriserCompileVariable, "nopt");
 }
 
 }  // namespace nook::shell

@@ -17,28 +17,19 @@ Env after(unsigned cores, Env env) {
   return env;
 }
 
-TEST(EngineSettings, FourThreadsOnLargerMachinesAndNoWasmInliningOrShaderPassesUnlessTheUserChose) {
-  const Env defaults{{"GALLIVM_PERF", "nopt"}, {"JSC_useOMGInlining", "false"}};
-  const Env four{{"GALLIVM_PERF", "nopt"},
-                 {"JSC_numberOfWasmCompilerThreads", "4"},
-                 {"JSC_useOMGInlining", "false"},
-                 {"LP_NUM_THREADS", "4"}};
+TEST(EngineSettings, FourThreadsOnLargerMachinesAndNoWasmInliningUnlessTheUserChose) {
+  const Env defaults{{"JSC_useOMGInlining", "false"}};
+  const Env four{{"JSC_numberOfWasmCompilerThreads", "4"}, {"JSC_useOMGInlining", "false"}, {"LP_NUM_THREADS", "4"}};
   EXPECT_EQ(after(16, {}), four);
   EXPECT_EQ(after(5, {}), four);
   EXPECT_EQ(after(4, {}), defaults) << "as many cores as threads: the default threads";
   EXPECT_EQ(after(2, {}), defaults);
   EXPECT_EQ(after(0, {}), defaults) << "cores unknown";
-  EXPECT_EQ(after(16, {{"LP_NUM_THREADS", "12"}, {"JSC_useOMGInlining", "true"}, {"GALLIVM_PERF", ""}}),
-            (Env{{"GALLIVM_PERF", ""},
-                 {"JSC_numberOfWasmCompilerThreads", "4"},
-                 {"JSC_useOMGInlining", "true"},
-                 {"LP_NUM_THREADS", "12"}}))
+  EXPECT_EQ(after(16, {{"LP_NUM_THREADS", "12"}, {"JSC_useOMGInlining", "true"}}),
+            (Env{{"JSC_numberOfWasmCompilerThreads", "4"}, {"JSC_useOMGInlining", "true"}, {"LP_NUM_THREADS", "12"}}))
       << "the user's values, each on its own";
   EXPECT_EQ(after(16, {{"LP_NUM_THREADS", "0"}, {"JSC_numberOfWasmCompilerThreads", "1"}}),
-            (Env{{"GALLIVM_PERF", "nopt"},
-                 {"JSC_numberOfWasmCompilerThreads", "1"},
-                 {"JSC_useOMGInlining", "false"},
-                 {"LP_NUM_THREADS", "0"}}));
+            (Env{{"JSC_numberOfWasmCompilerThreads", "1"}, {"JSC_useOMGInlining", "false"}, {"LP_NUM_THREADS", "0"}}));
 }
 
 }  // namespace
