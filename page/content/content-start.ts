@@ -169,11 +169,16 @@ export interface ContentOptions {
 export function createContent({ core, serverBase, report, renewCore }: ContentOptions): Content {
   const cache = new ContentCache();
   // Every start reads the carried manifest and opens the cache first, and neither needs the
-  // core: begun here, they are under way while the core loads.
-  const carriedBytes = fetchCarriedManifest();
-  carriedBytes.catch(() => {});
+  // core: begun here, they are under way while the core loads. Only the first read takes the
+  // early fetch; one that found nothing is tried afresh by the next.
+  let early: Promise<Uint8Array> | null = fetchCarriedManifest();
+  early.catch(() => {});
   cache.open().catch(() => {});
-  const readCarried = carriedManifestOnce(() => readCarriedManifest(core, carriedBytes));
+  const readCarried = carriedManifestOnce(() => {
+    const bytes = early ?? fetchCarriedManifest();
+    early = null;
+    return readCarriedManifest(core, bytes);
+  });
   const updater = new ContentUpdater({
     core,
     cache,
