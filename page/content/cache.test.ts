@@ -59,25 +59,6 @@ describe('ContentCache', () => {
     expect(await second.cachedBytes('b'.repeat(64))).toBeUndefined();
   });
 
-  it('answers the file reads asked for together in one transaction, each with its own bytes', async () => {
-    const cache = newCache({ requestTimeLimitMs: 40 });
-    const [a, b, c] = ['a'.repeat(64), 'b'.repeat(64), 'c'.repeat(64)];
-    await cache.putFile({ sha256: a, bytes: new Uint8Array([1]) });
-    await cache.putFile({ sha256: b, bytes: new Uint8Array([2, 2]) });
-    const transaction = vi.spyOn(IDBDatabase.prototype, 'transaction');
-    const read = await Promise.all([cache.get(a), cache.get(c), cache.get(b)]);
-    expect(read.map((bytes) => bytes && [...bytes])).toEqual([[1], undefined, [2, 2]]);
-    expect(transaction).toHaveBeenCalledTimes(1);
-    transaction.mockRestore();
-
-    // A database that does not answer fails every read of the batch, and the next batch reads.
-    const release = await holdStore('files');
-    const late = [cache.get(a), cache.get(b)];
-    for (const bytes of late) await expect(bytes).rejects.toThrow('content cache did not answer');
-    await release();
-    expect([...(await cache.get(b))!]).toEqual([2, 2]);
-  });
-
   it('stores exactly the bytes of a view, not the buffer behind it', async () => {
     const cache = newCache();
     const buffer = new Uint8Array([9, 9, 1, 2, 9]);

@@ -55,12 +55,6 @@ function asBytes(value: unknown): Uint8Array | undefined {
   return undefined;
 }
 
-interface PendingRead {
-  sha256: string;
-  resolve: (bytes: Uint8Array | undefined) => void;
-  reject: (error: unknown) => void;
-}
-
 export class ContentCache implements CachedFiles {
   private readonly now: () => number;
   private readonly openLimit: number;
@@ -169,39 +163,9 @@ export class ContentCache implements CachedFiles {
     return asBytes(record?.bytes);
   }
 
-  /**
-   * What file reading consults first. The reads asked for in one turn (a bundle's files, all at
-   * once) share one transaction, each answered as its own request is: a transaction of its own
-   * for each of a hundred files kept the first waiting for the database to begin them all.
-   */
+  /** What file reading consults first. */
   get(sha256: string): Promise<Uint8Array | undefined> {
-    return new Promise((resolve, reject) => {
-      if (!this.pendingReads) {
-        const batch: PendingRead[] = [];
-        this.pendingReads = batch;
-        queueMicrotask(() => {
-          if (this.pendingReads === batch) this.pendingReads = null;
-          this.readTogether(batch);
-        });
-      }
-      this.pendingReads.push({ sha256, resolve, reject });
-    });
-  }
-
-  private pendingReads: PendingRead[] | null = null;
-
-  private readTogether(batch: PendingRead[]): void {
-    this.read(async (db) => {
-      const store = db.transaction('files').store;
-      await Promise.all(
-        batch.map(({ sha256, resolve }) =>
-          store.get(sha256).then((record) => resolve(asBytes(record?.bytes))),
-        ),
-      );
-    }).catch((error: unknown) => {
-      // Those already answered keep their bytes; the rest fail as one read would.
-      for (const { reject } of batch) reject(error);
-    });
+    return this.cachedBytes(sha256);
   }
 
   async putFile(file: CachedFile): Promise<void> {
