@@ -46,7 +46,7 @@ void moveCat(const CatDescription& d, CatState& s, double turnTarget, double spe
   s.pos[0] += std::cos(s.heading) * s.speed * dt;
   s.pos[2] += std::sin(s.heading) * s.speed * dt;
   if (s.grounded) {
-    auto y = springStep(s.pos[1], groundHeight(d, s.surface, s.pos[0], s.pos[2]), s.groundVel, cat.groundSmooth, dt);
+    auto y = springStep(s.pos[1], bodyGroundHeight(d, s.surface, s.pos[0], s.pos[2], s.heading), s.groundVel, cat.groundSmooth, dt);
     s.pos[1] = y.value, s.groundVel = y.velocity;
     s.shadowGround = s.pos[1];
   }

@@ -97,7 +97,7 @@ struct Bound {
 struct BodyDay {
   Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing, 0.6 at the rug's edge)", 0.3};
   Bound tailFloor{"tail part in the floor or rug (0.82 at the rug's edge)", 0.3};
-  Bound legBasket{"leg part in the basket's wall (3 walking in, 2.9 stretching into it)", 1.3};
+  Bound legBasket{"leg part in the basket's wall (3 walking in, 2.9 stretching into it, 1.23 an upper arm stepping in)", 1.15};
   Bound tailBasket{"tail part in the basket's wall (1.73 lying over the rim)", 0.3};
   Bound legTop{"leg part in a top it does not stand on (4 off the bed, 2.08 onto the desk, 1.98 a thigh at the bed's corner, "
                "1.8 a shin off the desk, 1.56 a shin onto the bed)",
