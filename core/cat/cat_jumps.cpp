@@ -18,7 +18,7 @@ constexpr double kPawsDrawnUp = 1.5, kFrontOverEdge = 0.75, kHindOverEdge = 3;
 constexpr double kChestOverEdge = 4.6;
 // Jumping down, how far the front paws lift as they reach out off the edge, and how far past it the
 // hind paws are when they leave it, so the shins do not drop across its corner.
-constexpr double kPawsOffEdge = 1.5, kHindPastEdge = 2.2;
+constexpr double kPawsOffEdge = 1.5, kHindPastEdge = 3;
 // How high the shoulders are over the top as they lean out past the edge, so the elbows stay above it.
 constexpr double kShouldersOffEdge = 2.6;
 

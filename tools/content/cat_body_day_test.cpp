@@ -101,7 +101,7 @@ struct BodyDay {
   Bound tailBasket{"tail part in the basket's wall (1.73 lying over the rim)", 0.3};
   Bound legTop{"leg part in a top it does not stand on (4 off the bed, 2.08 onto the desk, 1.98 a thigh at the bed's corner, "
                "1.8 a shin off the desk, 1.56 a shin onto the bed)",
-               1.75};
+               1.5};
   Bound tailTop{"tail part in a top (4.8 off the bed, 2.28 into its side after landing)", 1.5};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
   Bound pawRate{"paw, per second", 100, 60};
