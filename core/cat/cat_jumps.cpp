@@ -10,6 +10,17 @@ namespace nook {
 namespace {
 
 constexpr bool P = true, A = false;
+// Jumping up, how high the front paws are drawn up at the push and how far the paws arc over the
+// edge on their way onto the top.
+constexpr double kPawsDrawnUp = 1.5, kFrontOverEdge = 0.75, kHindOverEdge = 3;
+// How high the shoulders are as the front paws come down on the top, still short of the edge so
+// the chest rises before it passes over.
+constexpr double kChestOverEdge = 4.6;
+// Jumping down, how far the front paws lift as they reach out off the edge, and how far past it the
+// hind paws are when they leave it, so the shins do not drop across its corner.
+constexpr double kPawsOffEdge = 1.5, kHindPastEdge = 3;
+// How high the shoulders are over the top as they lean out past the edge, so the elbows stay above it.
+constexpr double kShouldersOffEdge = 2.6;
 
 struct KeyBuilder {
   const CatDescription& d;
@@ -42,14 +53,18 @@ void upKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrder
   const double t4 = t3 + c.up.pull, t5 = t4 + c.settle;
   KeyBuilder k{d, keys};
   k.add(t1, CatPose::JUMP_PREP, {-2.5, 3.4}, {3, 3.6}, {{{3.8, 0, 0, P}, {3.3, 0, 0, P}, {-3.6, 0, 0, P}, {-3.1, 0, 0, P}}});
+  // The front paws are drawn up to the chest as the hind legs push ...
   k.add(t2, CatPose::JUMP_PUSH, {-1.4, 6}, {0.35 * E, 3 + 0.38 * R},
-        {{{0.5 * E + 0.8, 0.5 * R + 1.5, 0, A}, {0.5 * E + 0.5, 0.48 * R + 1.2, 0, A}, {-3.6, 0, 0, P}, {-3.1, 0, 0, P}}});
-  // Front paws come down on the edge while the hind legs still hang below it.
-  k.add(t3, CatPose::JUMP_FLY, {E - 5, R - 3}, {E + 0.4, R + 3.4},
-        {{{std::min(E + 1.4, s), R, 0, P}, {std::min(E + 1, s), R, 0, P}, {E - 3.2, R - 5.5, 0, A}, {E - 2.8, R - 5, 0, A}}});
+        {{{0.5 * E + 0.8, 0.5 * R + kPawsDrawnUp + 1.5, 0, A}, {0.5 * E + 0.5, 0.48 * R + kPawsDrawnUp + 1.2, 0, A},
+          {-3.6, 0, 0, P}, {-3.1, 0, 0, P}}});
+  // ... and reach up over the edge to come down on the top while the hind legs still hang below it;
+  // the hind paws then come up over the edge the same way.
+  k.add(t3, CatPose::JUMP_FLY, {E - 5, R - 3}, {E - 0.8, R + kChestOverEdge},
+        {{{std::min(E + 1.4, s), R, 0, P, kFrontOverEdge}, {std::min(E + 1, s), R, 0, P, kFrontOverEdge},
+          {E - 3.2, R - 5.5, 0, A}, {E - 2.8, R - 5, 0, A}}});
   k.add(t4, CatPose::JUMP_LAND, {std::min(E + 1.2, fin.hips.f), R + 3.6}, {std::min(E + 6.4, fin.sh.f + 1), R + 3.8},
         {{{std::min(E + 5.6, fin.feet[leg::fl].f), R, 0, P}, {std::min(E + 5, fin.feet[leg::fr].f), R, 0, P},
-          {E + 0.3, R, 0, P}, {E + 0.7, R, 0, P}}});
+          {E + 0.3, R, 0, P, kHindOverEdge}, {E + 0.7, R, 0, P, kHindOverEdge}}});
   fin.t = t5;
   keys.push_back(fin);
 }
@@ -65,12 +80,12 @@ void downKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrd
   // paws start with their toes over the edge, so they drop past it rather than through it.
   k.add(t1, CatPose::JUMP_PREP, {-2.6, 5}, {std::min(E - 0.6, 4.0), 3.4},
         {{{E + 0.2, 0, 0, P}, {E - 0.1, 0, 0, P}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
-  k.add(t2, CatPose::JUMP_FLY, {-1.2, 5.4}, {E + 1.2, 1.2},
-        {{{E + 2.4, -0.3 * D, 0, A}, {E + 2, -0.28 * D, 0, A}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
+  k.add(t2, CatPose::JUMP_FLY, {-1.2, 5.4}, {E + 1.2, kShouldersOffEdge},
+        {{{E + 2.4, -0.3 * D, 0, A, kPawsOffEdge}, {E + 2, -0.28 * D, 0, A, kPawsOffEdge}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
   // Halfway down the hind feet have just left the edge, still high behind the body, and the
   // haunches are past it and high enough that the thighs clear its corner, so nothing trailing
   // passes back through the surface the cat leaves.
-  const double hindF = std::max(0.35 * L - 3, E + 1.2);
+  const double hindF = std::max(0.35 * L - 3, E + kHindPastEdge);
   k.add(t3, CatPose::JUMP_FLY, {std::max(0.4 * L, E + 4), -0.42 * D + 6.5}, {0.62 * L + 2, -0.62 * D + 3.5},
         {{{0.62 * L + 4, -0.75 * D, 0, A}, {0.62 * L + 3.6, -0.73 * D, 0, A}, {hindF, 1, 0, A},
           {hindF + 0.4, 1, 0, A}}});
@@ -207,7 +222,7 @@ JumpSample sampleJump(const CatDescription& d, const std::vector<JumpKey>& keys,
     } else {
       // Feet set down and take off without sliding: no tangent where they are planted.
       out.f = h([l](const JumpKey& k) { return k.feet[l].f; }, fa.planted, fb.planted);
-      out.u = h([l](const JumpKey& k) { return k.feet[l].u; }, fa.planted, fb.planted);
+      out.u = h([l](const JumpKey& k) { return k.feet[l].u; }, fa.planted, fb.planted) + fb.arc * std::sin(kPi * u);
       out.side = h([l](const JumpKey& k) { return k.feet[l].side; }, fa.planted, fb.planted);
       out.planted = false;
     }

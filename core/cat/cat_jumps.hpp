@@ -36,6 +36,7 @@ struct JumpPoint {
 struct JumpFoot {
   double f = 0, u = 0, side = 0;
   bool planted = false;
+  double arc = 0;  // how far a flying foot rises above its curve on the way to this key
 };
 struct JumpKey {
   double t = 0;

@@ -43,6 +43,12 @@ double pawGroundHeight(const CatDescription& d, const std::string& surface, doub
   return top;
 }
 
+double bodyGroundHeight(const CatDescription& d, const std::string& surface, double x, double z, double heading) {
+  constexpr double kShouldersAhead = 4;
+  return std::min(groundHeight(d, surface, x, z), groundHeight(d, surface, x + kShouldersAhead * std::cos(heading),
+                                                               z + kShouldersAhead * std::sin(heading)));
+}
+
 const CatPlace& placeByName(const CatDescription& d, const std::string& name) {
   if (const CatPlace* p = d.places.PLACES.find(name)) return *p;
   throw Error("cat place " + name + " is missing");

@@ -16,6 +16,9 @@ double footGroundHeight(const CatDescription& d, const std::string& surface, dou
 // `heading`: its sole reaches from a little behind the foot point to past its toes and a paw's
 // width across, so a paw at the rug's edge or beside the basket's rim stands on it, not in it.
 double pawGroundHeight(const CatDescription& d, const std::string& surface, double x, double z, double heading);
+// The ground the body rides on: the ground under the cat, or under its shoulders where that is
+// higher, so the chest rises to the basket's cushion as the front legs step over its rim.
+double bodyGroundHeight(const CatDescription& d, const std::string& surface, double x, double z, double heading);
 // Fails with "cat place <name> is missing".
 const CatPlace& placeByName(const CatDescription& d, const std::string& name);
 

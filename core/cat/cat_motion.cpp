@@ -15,6 +15,9 @@ constexpr std::array<double, 4> kCrawlReach = {7, 3.5, 0, -4};
 // The raised tail reaches further back: its own limit also follows the ceiling over it.
 constexpr std::array<double, 3> kTailReach = {-7, -10, -13};
 constexpr double kCrawlRamp = 6, kCrawlHeight = 12;
+// A roll this far from its target is the body turning onto its side or back up; the legs then
+// follow over this many of the roll's own smoothing times.
+constexpr double kRollingOver = 0.5, kLegsWhileRolling = 1;
 
 // How low the ceiling over one point of the cat's ground is, 0 … 1.
 double ceilingFactor(const CatDescription& d, const CatState& s, double reach) {
@@ -43,7 +46,7 @@ void moveCat(const CatDescription& d, CatState& s, double turnTarget, double spe
   s.pos[0] += std::cos(s.heading) * s.speed * dt;
   s.pos[2] += std::sin(s.heading) * s.speed * dt;
   if (s.grounded) {
-    auto y = springStep(s.pos[1], groundHeight(d, s.surface, s.pos[0], s.pos[2]), s.groundVel, cat.groundSmooth, dt);
+    auto y = springStep(s.pos[1], bodyGroundHeight(d, s.surface, s.pos[0], s.pos[2], s.heading), s.groundVel, cat.groundSmooth, dt);
     s.pos[1] = y.value, s.groundVel = y.velocity;
     s.shadowGround = s.pos[1];
   }
@@ -92,8 +95,13 @@ void applyStepResult(const CatDescription& d, CatState& s, const StepResult& r, 
     limit[i] = c.low + c.span * (1 - hard);
   }
   const double airSmooth = r.fast ? d.places.JUMP.airSmooth : 1;
+  // Lying down onto the side or getting up from it, the legs swing out or fold in no faster than
+  // the body rolls, so long legs do not whip their knees and elbows round.
+  const bool rolling = std::fabs(target[roll] - s.values[roll]) > kRollingOver;
   for (std::size_t i = 0; i < kParamCount; ++i) {
-    const auto next = springStep(s.values[i], target[i], s.velocities[i], d.tuning.SMOOTH[i] * airSmooth, dt);
+    double time = d.tuning.SMOOTH[i] * airSmooth;
+    if (rolling && i >= flf && i <= hru) time = std::max(time, d.tuning.SMOOTH[roll] * kLegsWhileRolling);
+    const auto next = springStep(s.values[i], target[i], s.velocities[i], time, dt);
     s.values[i] = next.value, s.velocities[i] = next.velocity;
   }
   for (std::size_t i = 0; i < kCrawlLimits.size(); ++i) {

@@ -82,6 +82,7 @@ struct Bound {
   const char* what;
   double limit;
   double notable = 1e300;  // ticks above this are counted, a figure of how often it happens
+  double notablePerDay = 1e300;  // and how many of them a day may have
   double worst = 0;
   std::string where;
   long events = 0;
@@ -96,13 +97,16 @@ struct Bound {
 struct BodyDay {
   Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing, 0.6 at the rug's edge)", 0.3};
   Bound tailFloor{"tail part in the floor or rug (0.82 at the rug's edge)", 0.3};
-  Bound legBasket{"leg part in the basket's wall (3 walking in, 2.9 stretching into it)", 1.3};
+  Bound legBasket{"leg part in the basket's wall (3 walking in, 2.9 stretching into it, 1.23 an upper arm stepping in)", 1.15};
   Bound tailBasket{"tail part in the basket's wall (1.73 lying over the rim)", 0.3};
-  Bound legTop{"leg part in a top it does not stand on (4 off the bed, 2.08 onto the desk, 1.98 a thigh at the bed's corner)", 1.85};
+  Bound legTop{"leg part in a top it does not stand on (4 off the bed, 2.08 onto the desk, 1.98 a thigh at the bed's corner, "
+               "1.8 a shin off the desk, 1.56 a shin onto the bed)",
+               1.5};
   Bound tailTop{"tail part in a top (4.8 off the bed, 2.28 into its side after landing)", 1.5};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
   Bound pawRate{"paw, per second", 100, 60};
-  Bound jointRate{"elbow or knee, per second (123 flipping round the side axis)", 110, 60};
+  Bound jointRate{"elbow or knee, per second (123 flipping round the side axis; 522 ticks a day above 60 lying down)",
+                  95, 60, 240};
   Bound skate{"paw sliding along its ground, per second (39 as a planted foot is let go)", 34, 8};
   int basketSleeps = 0;
   std::vector<Bound*> all() {
@@ -177,8 +181,10 @@ TEST(CatBodyDay, OutOfTheGroundSmoothAndSleepingInItsBasketOverSeveralSeeds) {
   for (const auto seed : kSeeds) live(seed, 24 * 3600, day);
   for (Bound* b : day.all()) {
     std::printf("  %-56s worst %7.2f (bound %6.2f) %s\n", b->what, b->worst, b->limit, b->where.c_str());
-    if (b->events) std::printf("      above %.0f in %.0f ticks a day\n", b->notable, double(b->events) / kSeeds.size());
+    const double perDay = double(b->events) / kSeeds.size();
+    if (b->events) std::printf("      above %.0f in %.0f ticks a day\n", b->notable, perDay);
     EXPECT_LE(b->worst, b->limit) << b->what << ", " << b->where;
+    EXPECT_LE(perDay, b->notablePerDay) << b->what << ", ticks a day above " << b->notable;
   }
   std::printf("  basket sleeps per day: %.1f\n", double(day.basketSleeps) / kSeeds.size());
   EXPECT_GE(day.basketSleeps, 2 * int(kSeeds.size()));

@@ -78,6 +78,13 @@ sheet --eye -20,45 --height 30 --pitch -30 --cat catbed:wake --cat-request desk 
 # The jump is seen from the front of the room, high enough to look over the bed's footboard.
 sheet --eye 25,28 --height 8 --pitch -32 --yaw 0 --cat bed:sit --cat-request stare \
   --cat-until 'step:{"type":"jump"}' --frames 16 --every 0.1 --out "$out/cat-sheet-jump-off-bed.png"
+# Jumping up onto the bed (the paws come up over its edge, not through its side) and lying down
+# in the sun (the legs swing out as the body rolls, not before it).
+sheet --eye 25,28 --height 8 --pitch -32 --yaw 0 --cat rug:sit --cat-request bed \
+  --cat-until 'step:{"type":"jump"}' --frames 16 --every 0.1 --out "$out/cat-sheet-jump-onto-bed.png"
+# shellcheck disable=SC2086
+sheet ${near[rug]} --cat rug:groomFlank --cat-request sunbathe --cat-until 'step:{"activity":"sunbathe"}' \
+  --frames 12 --every 0.12 --out "$out/cat-sheet-lie-down.png"
 # shellcheck disable=SC2086
 sheet ${near[rug]} --cat rug:sunbathe --cat-seconds 5.5 --frames 8 --every 0.3 --out "$out/cat-sheet-sunbathe.png"
 # shellcheck disable=SC2086
