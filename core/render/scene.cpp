@@ -315,7 +315,10 @@ void Scene::buildGpu() {
   g->gbuffer = gpu::Target("g-buffer", w, h);
   drawn_.valid = false;  // a new G-buffer holds nothing to keep
   g->idMask = gpu::Target("id mask", w, h);
-  if (offscreen_) g->screen = gpu::Target("screen", w, h);
+  g->screen = gpu::Target("screen", w, h);
+  screenDrawn_.reset();
+  skyDrawnWith_.reset();
+  presentPending_ = true;
   // A map is made when it can show: the sun's when the sun gives light (drawSunMap), a lamp's
   // when the lamp is on (drawLampMap); until then a one-texel map holds its texture unit.
   g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, 1);
@@ -366,6 +369,7 @@ void Scene::contextRestored() {
 }
 
 void Scene::uploadLut() {
+  ++lutVersion_;
   if (gpu_) gpu_->lut.update(int(palette_.bases.size()), 4, lut_.data());
 }
 
@@ -676,7 +680,7 @@ void Scene::resize(int width, int height) {
   if (gpu_) {
     gpu_->gbuffer.resize(width, height);
     gpu_->idMask.resize(width, height);
-    if (offscreen_) gpu_->screen.resize(width, height);
+    gpu_->screen.resize(width, height);
   }
   setProjection();
 }

@@ -133,7 +133,9 @@ class PageRoomView {
       const ImageSize base = baseSize();
       const auto sizing = sizingFor(stageWidth, stageHeight, base);
       if (!sizing) return val::null();
+      // Giving a canvas its size, even the one it has, empties its drawing buffer.
       emscripten_set_canvas_element_size(selector_.c_str(), sizing->image.width, sizing->image.height);
+      view_->scene().drawingBufferCleared();
       val style = canvas_["style"];
       style.set("width", std::to_string(sizing->canvasWidth) + "px");
       style.set("height", std::to_string(sizing->canvasHeight) + "px");
