@@ -71,7 +71,9 @@ class PageRoomView {
       emscripten_webgl_init_context_attributes(&attributes);
       attributes.majorVersion = 2;
       attributes.minorVersion = 0;
-      attributes.alpha = false;
+      // Every pixel the room view draws is opaque; a drawing buffer without alpha, though, is
+      // emulated by some browsers, which makes each copy into it several times dearer.
+      attributes.alpha = true;
       attributes.depth = false;
       attributes.stencil = false;
       attributes.antialias = false;
@@ -320,6 +322,9 @@ class PageRoomView {
   // Draws, then the canvas as a PNG data URL (read in the same task, so it holds the frame).
   std::string pixels() {
     return call([&] {
+      // A frame that changed nothing leaves the drawing buffer untouched, which the browser may
+      // have emptied once shown: this one fills it.
+      view_->scene().drawingBufferCleared();
       view_->draw();
       return canvas_.call<std::string>("toDataURL", std::string("image/png"));
     });
@@ -339,7 +344,8 @@ class PageRoomView {
     return Json{{"meshes", f.meshes},
                 {"triangles", f.trianglesPerFrame},
                 {"draws", f.drawsPerFrame},
-                {"redrawn", f.redrawnShare}}
+                {"redrawn", f.redrawnShare},
+                {"screen", f.screenShare}}
         .dump();
   }
   void dispose() { release(); }

@@ -79,6 +79,27 @@ TEST_F(Redraws, NoneAtRest) {
   EXPECT_LE(r.colourTables, std::size_t(events));
 }
 
+// With the clock held and nothing moving in view, a frame draws nothing, on the G-buffer or on
+// the screen, and keeps its picture; a lamp switched changes the colour table, which every pixel
+// of the screen reads.
+TEST_F(Redraws, AFrameThatChangesNothingDrawsNothing) {
+  Scene& scene = view.scene();
+  for (int i = 0; i < 3; ++i) view.frame(t += 1000.0 / 60);
+  const Image still = scene.readScreen();
+  for (int i = 0; i < 3; ++i) {
+    view.frame(t += 1000.0 / 60);
+    EXPECT_EQ(scene.figures().redrawnShare, 0) << "frame " << i;
+    EXPECT_EQ(scene.figures().screenShare, 0) << "frame " << i;
+  }
+  EXPECT_EQ(scene.readScreen().rgba, still.rgba);
+  view.setLight("desk", false);
+  view.frame(t += 1000.0 / 60);
+  EXPECT_EQ(scene.figures().screenShare, 1);
+  EXPECT_NE(scene.readScreen().rgba, still.rgba);
+  view.frame(t += 1000.0 / 60);
+  EXPECT_EQ(scene.figures().screenShare, 0);
+}
+
 // Six hours, twelve minutes a frame, through dawn into the morning: the colour table follows the
 // day stages and the weather, the sun map the sun, the lamp maps nothing.
 TEST_F(Redraws, ColourTableAndSunMapFollowTheDay) {
