@@ -284,6 +284,7 @@ void Scene::buildGpu() {
       {"flat", programText({flat_vertex}), programText({flat_fragment})},
       {"sky", programText({world_position_vertex}), programText({dither, sky_fragment})},
       {"cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment})},
+      {"screen compare", programText({palette_vertex}), programText({screen_compare_fragment})},
   });
   g->object = std::move(programs[0]);
   g->lampDepth = std::move(programs[1]);
@@ -292,6 +293,10 @@ void Scene::buildGpu() {
   g->flat = std::move(programs[4]);
   g->sky = std::move(programs[5]);
   g->cat = std::move(programs[6]);
+  g->screenCompare = std::move(programs[7]);
+  g->screenCompare.use();
+  gpu::set(g->screenCompare, U::fresh, 0);
+  gpu::set(g->screenCompare, U::kept, 1);
   catMesh_.buildGpu();
   std::vector<std::size_t> starts;
   for (const auto& batch : batches_) {
@@ -315,7 +320,9 @@ void Scene::buildGpu() {
   g->gbuffer = gpu::Target("g-buffer", w, h);
   drawn_.valid = false;  // a new G-buffer holds nothing to keep
   g->idMask = gpu::Target("id mask", w, h);
-  g->screen = gpu::Target("screen", w, h);
+  g->screen = gpu::Target("screen", w, h, false);  // the palette pass tests no depth
+  g->freshScreen = gpu::Target("fresh screen", w, h, false);
+  g->screenChanged = gpu::Target("screen changed", 1, 1, false);
   screenDrawn_.reset();
   skyDrawnWith_.reset();
   presentPending_ = true;
@@ -681,6 +688,7 @@ void Scene::resize(int width, int height) {
     gpu_->gbuffer.resize(width, height);
     gpu_->idMask.resize(width, height);
     gpu_->screen.resize(width, height);
+    gpu_->freshScreen.resize(width, height);
   }
   setProjection();
 }

@@ -84,6 +84,11 @@ struct SceneFigures {
   // The share of the screen's pixels the last frame's palette pass drew again (0: nothing changed,
   // and nothing was presented).
   double screenShare = 1;
+  // Whether the last frame changed any pixel of the screen (and so was presented).
+  bool screenChanged = true;
+  // The bytes of the meshes' vertices and indices, kept to pick from and to restore a lost
+  // context, and as many again on the GPU.
+  std::size_t meshBytes = 0;
   // Triangles of each object, heaviest first; world objects as "world/<id>".
   std::vector<std::pair<std::string, std::size_t>> trianglesByObject;
 };
@@ -189,6 +194,7 @@ class Scene {
   bool cullsFarHalves(const Node& node) const;
   void drawSky();
   void drawScreen();
+  bool freshScreenDiffers();
   void drawParticles();
   void uploadShared(gpu::Program& program);
   void rebindFaces();
@@ -343,6 +349,7 @@ class Scene {
   std::uint64_t lutVersion_ = 0;  // colour tables uploaded
   FrameDamage screenDamage_;
   bool presentPending_ = true;  // the drawing buffer needs the screen even if nothing changed
+  bool screenChanged_ = false;  // the last frame changed a pixel of the screen
 
   CatMesh catMesh_;
   std::unique_ptr<Gpu> gpu_;

@@ -446,8 +446,10 @@ void Scene::render() {
 }
 
 // The palette pass into the screen target, only where its pixels can change: a pixel of it
-// follows from its G-buffer texel and the pass's settings alone. A frame that changed nothing
-// presents nothing: the drawing buffer is left untouched and the browser shows what it had.
+// follows from its G-buffer texel and the pass's settings alone. A frame that keeps pixels draws
+// its rects aside first and asks the GPU whether any pixel came out different (a cat breathing
+// moves its outline only now and then); a frame that changed nothing presents nothing: the
+// drawing buffer is left untouched and the browser shows what it had.
 void Scene::drawScreen() {
   auto& g = *gpu_;
   const auto [w, h] = lens_.internal;
@@ -462,16 +464,19 @@ void Scene::drawScreen() {
     screenDamage_.settle();
   }
   screenDrawn_ = inputs;
+  screenChanged_ = false;
   if (!screenDamage_.none()) {
-    g.screen.bindForDrawing();
+    const bool whole = screenDamage_.whole();
+    (whole ? g.screen : g.freshScreen).bindForDrawing();
     glDisable(GL_DEPTH_TEST);
     auto& p = g.palette;
     p.use();
     uploadShared(p);
     g.gbuffer.bindColour(0);
     g.lut.bind(1);
-    if (screenDamage_.whole()) {
+    if (whole) {
       g.screenTriangle.draw();
+      screenChanged_ = true;
     } else {
       glEnable(GL_SCISSOR_TEST);
       for (const PixelRect& rect : screenDamage_.rects()) {
@@ -479,9 +484,16 @@ void Scene::drawScreen() {
         g.screenTriangle.draw();
       }
       glDisable(GL_SCISSOR_TEST);
+      screenChanged_ = freshScreenDiffers();
+      if (screenChanged_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.freshScreen.framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.screen.framebuffer());
+        for (const PixelRect& r : screenDamage_.rects())
+          glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      }
     }
   }
-  if (offscreen_ || (screenDamage_.none() && !presentPending_)) return;
+  if (offscreen_ || (!screenChanged_ && !presentPending_)) return;
   presentPending_ = false;
   // The drawing buffer may hold nothing of the last frame (a browser swaps or clears it once
   // shown), so it takes the whole screen.
@@ -489,6 +501,30 @@ void Scene::drawScreen() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Whether the rects of the fresh screen differ from the kept one: one pixel read back, which
+// waits for the frame's drawing, as the browser's copy of the drawing buffer would.
+bool Scene::freshScreenDiffers() {
+  auto& g = *gpu_;
+  const auto rects = screenDamage_.rects();
+  std::array<int, 4 * (FrameDamage::kMaxRects + 1)> bounds{};
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const PixelRect& r = rects[i];
+    std::copy_n(std::array<int, 4>{r.x0, r.y0, r.x1, r.y1}.data(), 4, &bounds[i * 4]);
+  }
+  g.screenChanged.bindForDrawing();
+  auto& p = g.screenCompare;
+  p.use();
+  gpu::setIvec4s(p, U::rects, bounds.data(), int(rects.size()));
+  gpu::set(p, U::rectCount, int(rects.size()));
+  g.freshScreen.bindColour(0);
+  g.screen.bindColour(1);
+  g.screenTriangle.draw();
+  std::uint8_t pixel[4] = {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return pixel[0] != 0;
 }
 
 Image Scene::readScreen() const {
@@ -510,6 +546,7 @@ Image Scene::readScreen() const {
 SceneFigures Scene::figures() const {
   SceneFigures f;
   f.meshes = nodes_.size();
+  for (const auto& mesh : meshData_) f.meshBytes += (mesh.vertices.size() + mesh.indices.size()) * 4;
   std::map<std::string, std::size_t> byObject;
   for (const auto& node : nodes_) {
     const std::size_t drawn = framed_ ? partDrawn_[&node - nodes_.data()] : node.indexCount;
@@ -527,7 +564,7 @@ SceneFigures Scene::figures() const {
     f.trianglesPerFrame += catMesh_.triangles();
     f.drawsPerFrame += catMesh_.draws();
   }
-  if (framed_) f.redrawnShare = damage_.share(), f.screenShare = screenDamage_.share();
+  if (framed_) f.redrawnShare = damage_.share(), f.screenShare = screenDamage_.share(), f.screenChanged = screenChanged_;
   f.trianglesByObject.assign(byObject.begin(), byObject.end());
   std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
