@@ -6,6 +6,7 @@
 #include "content/game_description.hpp"
 #include "content/json.hpp"
 #include "content/locale.hpp"
+#include "content/locale_choice.hpp"
 #include "content/manifest.hpp"
 #include "content/palette.hpp"
 #include "content/schema.hpp"
@@ -49,6 +50,20 @@ std::string bundleMessages(const PageBundle& bundle) {
   return jsonText(out);
 }
 
+// The bundle's locale for the user's preferred tags (JSON text of a list of texts).
+std::string bundleLocale(const PageBundle& bundle, const std::string& preferredText) {
+  std::vector<std::string> preferred;
+  const Json tags = parseJson(preferredText);
+  if (tags.is_array()) {
+    for (const Json& tag : tags) {
+      if (tag.is_string()) preferred.push_back(tag.get<std::string>());
+    }
+  }
+  std::vector<std::string> available;
+  for (const auto& [tag, tree] : bundle.bundle()->messages) available.push_back(tag);
+  return chooseLocale(preferred, available);
+}
+
 std::string requestsText(const std::vector<FileRequest>& requests) {
   Json list = Json::array();
   for (const auto& f : requests) list.push_back(Json{{"path", f.path}, {"sha256", f.sha256}});
@@ -87,6 +102,7 @@ EMSCRIPTEN_BINDINGS(nook_content) {
   emscripten::class_<PageBundle>("Bundle")
       .function("summary", &PageBundle::summary)
       .function("messages", &bundleMessages)
+      .function("locale", &bundleLocale)
       .function("releaseTextures", &PageBundle::releaseTextures)
       .function("defaultSettings", &PageBundle::defaultSettings)
       .function("readSettings", &PageBundle::readSettings)

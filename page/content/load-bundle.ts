@@ -14,6 +14,8 @@ export interface LoadedBundle {
   read(path: string): Promise<Uint8Array>;
   /** The locale files' message trees by locale tag, for the message library. */
   messageTrees(): Record<string, MessageTree>;
+  /** The bundle's locale for the user's preferred tags, most preferred first. */
+  locale(preferred: readonly string[]): string;
   /** Frees the core's copy; the record must not be used afterwards. */
   release(): void;
 }
@@ -94,6 +96,9 @@ export async function loadBundle(
     },
     messageTrees() {
       return JSON.parse(bundle.messages()) as Record<string, MessageTree>;
+    },
+    locale(preferred) {
+      return bundle.locale(JSON.stringify(preferred));
     },
     release() {
       bundle.delete();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chooseLocale, type MessageTree, Messages, preferredLanguages } from './messages';
+import { type MessageTree, Messages, preferredLanguages } from './messages';
 
 const english: MessageTree = {
   ui: { lights: 'Lights', percent: '{value}%' },
@@ -18,26 +18,13 @@ const german: MessageTree = {
   cat: { doing: { sleep: 'Schläft' }, where: {} },
 };
 
-function library(preferred: string[] = ['de-DE']) {
+function library(locale = 'de-DE') {
   const m = new Messages();
-  m.install({ 'en-US': english, 'de-DE': german }, preferred);
+  m.install({ 'en-US': english, 'de-DE': german }, locale);
   return m;
 }
 
-describe('chooseLocale', () => {
-  it.each<[string[], string[], string]>([
-    [['de-AT', 'en-GB'], ['en-US', 'de-DE'], 'de-DE'], // language of the first preferred tag
-    [['fr-FR'], ['en-US'], 'en-US'],
-    [['en-us'], ['en-US', 'de-DE'], 'en-US'], // not exact, but the same language
-    [['en-GB', 'de-DE'], ['de-DE', 'en-US'], 'en-US'], // the first preferred tag decides
-    [['de-CH'], ['en-US', 'de-AT', 'de-DE'], 'de-AT'], // the first tag with that language
-    [['de-DE'], ['de-AT', 'de-DE'], 'de-DE'], // exact beats language
-    [['fr-FR'], [], 'en-US'],
-    [[], ['en-US', 'de-DE'], 'en-US'],
-  ])('prefers %j among %j: %s', (preferred, available, want) => {
-    expect(chooseLocale(preferred, available)).toBe(want);
-  });
-
+describe('preferredLanguages', () => {
   it('reads the preferred list, or the single tag when the list is empty', () => {
     expect(preferredLanguages({ languages: ['de-AT', 'en'], language: 'de-AT' })).toEqual([
       'de-AT',
@@ -58,14 +45,14 @@ describe('Messages', () => {
 
   it('lays a file over the built-in texts by top-level group', () => {
     const m = new Messages();
-    m.install({ 'en-US': { ...english, status: { failed: 'Nope' } } }, ['en-US']);
+    m.install({ 'en-US': { ...english, status: { failed: 'Nope' } } }, 'en-US');
     expect(m.translate('status.failed')).toBe('Nope');
     // The file's status group replaced the built-in one as a whole.
     expect(m.exists('status.retry')).toBe(false);
-    m.install({ 'en-US': english }, ['en-US']);
+    m.install({ 'en-US': english }, 'en-US');
     expect(m.translate('status.retry')).toBe('Try again');
     // A later start without locale files keeps nothing of the earlier one.
-    m.install({}, ['en-US']);
+    m.install({}, 'en-US');
     expect(m.exists('ui.lights')).toBe(false);
     expect(m.exists('status.failed')).toBe(true);
   });
@@ -84,7 +71,7 @@ describe('Messages', () => {
   });
 
   it('fills named placeholders and leaves the ones it was not given', () => {
-    const m = library(['en-US']);
+    const m = library('en-US');
     expect(m.translate('ui.percent', { value: 40 })).toBe('40%');
     expect(m.translate('cat.line', { doing: 'Napping' })).toBe('Napping {where}');
     expect(m.translate('ui.percent', { value: '{where}' })).toBe('{where}%');
@@ -112,7 +99,7 @@ describe('Messages', () => {
   });
 
   it('builds weather words and the cat line from the keys that exist', () => {
-    const m = library(['en-US']);
+    const m = library('en-US');
     expect(m.weatherWord('now.rain.heavy', false)).toBe('Heavy rain');
     expect(m.weatherWord('now.rain.heavy', true)).toBe('Heavy rain, windy');
     expect(
@@ -130,6 +117,6 @@ describe('Messages', () => {
     const when = Date.UTC(2024, 4, 1, 15, 30);
     const options: Intl.DateTimeFormatOptions = { month: 'long', timeZone: 'UTC' };
     expect(library().formatDate(when, options)).toBe('Mai');
-    expect(library(['en-US']).formatDate(when, options)).toBe('May');
+    expect(library('en-US').formatDate(when, options)).toBe('May');
   });
 });

@@ -29,23 +29,6 @@ export function preferredLanguages(
   return nav.language ? [nav.language] : [];
 }
 
-const languageOf = (tag: string) => tag.split('-')[0]!.toLowerCase();
-
-/**
- * The locale for the preferred tags among the bundle's: for each preferred tag in order, an exact
- * match (letter case included), else the first tag with the same language part.
- */
-export function chooseLocale(preferred: readonly string[], available: readonly string[]): string {
-  for (const tag of preferred) {
-    const exact = available.find((t) => t === tag);
-    if (exact) return exact;
-    const language = languageOf(tag);
-    const related = available.find((t) => languageOf(t) === language);
-    if (related) return related;
-  }
-  return FALLBACK_LOCALE;
-}
-
 function lookup(tree: MessageTree | undefined, key: string): string | undefined {
   let node: string | MessageTree | undefined = tree;
   for (const part of key.split('.')) {
@@ -70,15 +53,15 @@ export class Messages {
 
   /**
    * Puts a bundle's trees in force, each laid over the built-in messages of its tag by top-level
-   * group, and chooses the current locale. Trees of an earlier start are dropped: a bundle
-   * without locale files leaves only the built-in texts.
+   * group, with `locale` (the core's choice among the bundle's) current. Trees of an earlier
+   * start are dropped: a bundle without locale files leaves only the built-in texts.
    */
-  install(trees: Readonly<Record<string, MessageTree>>, preferred: readonly string[]): void {
+  install(trees: Readonly<Record<string, MessageTree>>, locale: string): void {
     this.trees = { ...BUILT_IN };
     for (const [tag, tree] of Object.entries(trees)) {
       this.trees[tag] = { ...(BUILT_IN[tag] ?? {}), ...tree };
     }
-    this.current = chooseLocale(preferred, Object.keys(trees));
+    this.current = locale;
     this.formats.clear();
   }
 

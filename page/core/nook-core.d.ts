@@ -23,6 +23,8 @@ export interface Bundle {
   summary(): string;
   /** JSON text of the message trees by locale tag, as the locale files hold them. */
   messages(): string;
+  /** The locale tag among the bundle's for the preferred tags (JSON text of a list), else en-US. */
+  locale(preferred: string): string;
   /** Frees the decoded textures once they are on the GPU. */
   releaseTextures(): void;
   /** The default settings record as JSON text, keys in stored order. */

@@ -88,6 +88,7 @@ export function standInBundle(
     core,
     read: () => Promise.reject(new Error('no files here')),
     messageTrees: () => ({}),
+    locale: () => 'en-US',
     release: vi.fn(),
   };
 }

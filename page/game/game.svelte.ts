@@ -222,7 +222,7 @@ export class Game {
       const facts = deps.facts(bundle);
       this.#bundle = bundle;
       this.#facts = facts;
-      deps.messages.install(bundle.messageTrees(), platform.locales());
+      deps.messages.install(bundle.messageTrees(), bundle.locale(platform.locales()));
       this.#saved = await readSavedGame(platform.storage, bundle.core);
       this.#savedWrites.startFrom(this.#saved);
       markStep('saved game read');

@@ -37,7 +37,7 @@ async function runningScreen(
         now: { temperature: '{value}°', clear: 'Clear' },
       },
     },
-    ['en-US'],
+    'en-US',
   );
   const screen = new Screen(game, { messages });
   return { game, screen, view: views.views.at(-1)!, platform, stop };

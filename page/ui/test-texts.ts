@@ -3,4 +3,4 @@ import english from '../../content/locales/en-us.json';
 import { messages } from '../content/messages';
 import type { MessageTree } from '../content/messages';
 
-messages.install({ 'en-US': english as MessageTree }, ['en-US']);
+messages.install({ 'en-US': english as MessageTree }, 'en-US');

@@ -1,15 +1,13 @@
 #include "app/failure_text.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "content/json.hpp"
+#include "content/locale_choice.hpp"
 
 namespace nook::shell {
 namespace {
-
-constexpr std::string_view kFallbackLocale = "en-US";
 
 std::optional<Json> readJson(const FileTable& files, const std::string& path) {
   const EmbeddedEntry* entry = files.find(path);
@@ -45,25 +43,6 @@ std::optional<std::string> messageAt(const Json& tree, const std::string& dotted
   }
   if (!node->is_string()) return std::nullopt;
   return node->get<std::string>();
-}
-
-std::string languageOf(std::string_view tag) {
-  std::string language(tag.substr(0, tag.find('-')));
-  std::transform(language.begin(), language.end(), language.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return language;
-}
-
-// The page's choice: the first preferred tag that the bundle has exactly, or one of its
-// language, decides; else en-US.
-std::string chooseLocale(const std::vector<std::string>& preferred, const std::vector<std::string>& available) {
-  for (const std::string& tag : preferred) {
-    if (std::find(available.begin(), available.end(), tag) != available.end()) return tag;
-    for (const std::string& candidate : available) {
-      if (languageOf(candidate) == languageOf(tag)) return candidate;
-    }
-  }
-  return std::string(kFallbackLocale);
 }
 
 }  // namespace
