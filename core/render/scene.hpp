@@ -131,6 +131,9 @@ class Scene {
   // The drawing buffer lost its pixels (a canvas given its size again): the next render copies
   // the screen into it even if nothing changed.
   void drawingBufferCleared() { presentPending_ = true; }
+  // Whether a frame that keeps pixels is presented only when its palette pass changed a pixel,
+  // which reads one pixel back (and so waits for the frame's drawing); headless hosts always ask.
+  void presentChangesOnly(bool on) { compareScreens_ = on || offscreen_; }
 
   void turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, const Vec3& axis, double angle);
   // A prop: the object built into a group of its own, hidden, that picking ignores. The object
@@ -350,6 +353,7 @@ class Scene {
   FrameDamage screenDamage_;
   bool presentPending_ = true;  // the drawing buffer needs the screen even if nothing changed
   bool screenChanged_ = false;  // the last frame changed a pixel of the screen
+  bool compareScreens_ = offscreen_;  // set by presentChangesOnly
 
   CatMesh catMesh_;
   std::unique_ptr<Gpu> gpu_;

@@ -446,10 +446,10 @@ void Scene::render() {
 }
 
 // The palette pass into the screen target, only where its pixels can change: a pixel of it
-// follows from its G-buffer texel and the pass's settings alone. A frame that keeps pixels draws
-// its rects aside first and asks the GPU whether any pixel came out different (a cat breathing
-// moves its outline only now and then); a frame that changed nothing presents nothing: the
-// drawing buffer is left untouched and the browser shows what it had.
+// follows from its G-buffer texel and the pass's settings alone. A frame that changed nothing
+// presents nothing: the drawing buffer is left untouched and the browser shows what it had. With
+// presentChangesOnly a frame that keeps pixels draws its rects aside first and asks the GPU
+// whether any pixel came out different (a cat breathing moves its outline only now and then).
 void Scene::drawScreen() {
   auto& g = *gpu_;
   const auto [w, h] = lens_.internal;
@@ -467,7 +467,8 @@ void Scene::drawScreen() {
   screenChanged_ = false;
   if (!screenDamage_.none()) {
     const bool whole = screenDamage_.whole();
-    (whole ? g.screen : g.freshScreen).bindForDrawing();
+    const bool aside = !whole && compareScreens_;
+    (aside ? g.freshScreen : g.screen).bindForDrawing();
     glDisable(GL_DEPTH_TEST);
     auto& p = g.palette;
     p.use();
@@ -476,7 +477,6 @@ void Scene::drawScreen() {
     g.lut.bind(1);
     if (whole) {
       g.screenTriangle.draw();
-      screenChanged_ = true;
     } else {
       glEnable(GL_SCISSOR_TEST);
       for (const PixelRect& rect : screenDamage_.rects()) {
@@ -484,13 +484,13 @@ void Scene::drawScreen() {
         g.screenTriangle.draw();
       }
       glDisable(GL_SCISSOR_TEST);
-      screenChanged_ = freshScreenDiffers();
-      if (screenChanged_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.freshScreen.framebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.screen.framebuffer());
-        for (const PixelRect& r : screenDamage_.rects())
-          glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      }
+    }
+    screenChanged_ = !aside || freshScreenDiffers();
+    if (aside && screenChanged_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.freshScreen.framebuffer());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.screen.framebuffer());
+      for (const PixelRect& r : screenDamage_.rects())
+        glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
   }
   if (offscreen_ || (!screenChanged_ && !presentPending_)) return;

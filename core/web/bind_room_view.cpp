@@ -102,6 +102,7 @@ class PageRoomView {
       };
       try {
         view_ = std::make_unique<RoomView>(bundle.bundle(), room, std::move(env), std::move(host), false);
+        view_->scene().presentChangesOnly(options["presentChangesOnly"].isTrue());
       } catch (...) {
         release();
         throw;
