@@ -160,6 +160,7 @@ const CatModel& Cat::model() {
   in.grounded = s_.grounded;
   in.groundUp = std::min(0.0, s_.pos[1] - s_.shadowGround);
   in.groundW = s_.groundW;
+  in.groundAt = [this](double x, double z) { return footGroundHeight(d_, s_.surface, x, z); };
   in.blink = s_.blink;
   in.earTwitch = s_.earTwitch;
   in.flick = s_.flick;

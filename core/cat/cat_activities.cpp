@@ -13,11 +13,30 @@ StepResult frame(CatPose pose) {
   return r;
 }
 
-// A short stretch inside the basket reaches less far.
+// How far the cat's middle is from the basket's wall along its heading (`dir` 1 ahead, −1
+// behind), when it stands outside the basket and the wall is that way; far otherwise.
+double roomBeforeBasket(const ActivityContext& x, double dir) {
+  const auto& b = x.d.places.CATBED;
+  const double ux = dir * std::cos(x.cat.heading), uz = dir * std::sin(x.cat.heading);
+  const double ox = x.cat.pos[0] - b.x, oz = x.cat.pos[2] - b.z;
+  const double along = ux * ox + uz * oz, k = ox * ox + oz * oz - b.outer * b.outer;
+  if (x.cat.surface != "floor" || k <= 0 || along >= 0 || along * along < k) return 1e9;
+  return -along - std::sqrt(along * along - k);
+}
+
+// A short stretch inside the basket reaches less far; outside it the paws stop short of its wall.
+constexpr double kStretchClear = 1.6;  // from a paw's foot point past its toes, and a margin
 void bedStretch(const ActivityContext& x, StepResult& r) {
   const auto& b = x.d.places.CATBED;
-  if (x.cat.surface == "floor" && std::hypot(x.cat.pos[0] - b.x, x.cat.pos[2] - b.z) < b.inner)
-    r.set.set(flf, 3.5).set(frf, 3.5).set(shU, 4.6);
+  if (x.cat.surface == "floor" && std::hypot(x.cat.pos[0] - b.x, x.cat.pos[2] - b.z) < b.inner) {
+    if (r.pose == CatPose::STRETCH_FRONT) r.set.set(flf, 3.5).set(frf, 3.5).set(shU, 4.6);
+    return;
+  }
+  const Params& pose = x.d.pose(r.pose);
+  const double ahead = roomBeforeBasket(x, 1) - kStretchClear, behind = roomBeforeBasket(x, -1) - kStretchClear;
+  const double stand = x.d.pose(CatPose::STAND)[flf];
+  if (pose[flf] > ahead) r.set.set(flf, std::max(stand, ahead)).set(frf, std::max(stand, ahead));
+  if (-pose[hlf] > behind) r.set.set(hlf, -std::max(-x.d.pose(CatPose::STAND)[hlf], behind));
 }
 
 // One of the viewer, the window, a point about the room, or the floor near the cat.
@@ -76,7 +95,11 @@ StepResult activityFrame(const ActivityContext& x, Activity name, double t, Plan
         if (t > 6 && t < 7.2) r.set.set(mouth, 0.6).set(eyeOpen, 0);
         return r;
       }
-      if (t < 9.2) return frame(CatPose::STRETCH_BACK);
+      if (t < 9.2) {
+        auto r = frame(CatPose::STRETCH_BACK);
+        bedStretch(x, r);
+        return r;
+      }
       return frame(CatPose::STAND);
     }
     case Activity::yawn: {
@@ -92,7 +115,11 @@ StepResult activityFrame(const ActivityContext& x, Activity name, double t, Plan
         bedStretch(x, r);
         return r;
       }
-      if (t < 4.6) return frame(CatPose::STRETCH_BACK);
+      if (t < 4.6) {
+        auto r = frame(CatPose::STRETCH_BACK);
+        bedStretch(x, r);
+        return r;
+      }
       return frame(CatPose::STAND);
     }
     case Activity::loaf: {
@@ -106,7 +133,7 @@ StepResult activityFrame(const ActivityContext& x, Activity name, double t, Plan
     case Activity::sunbathe: {
       auto r = frame(CatPose::SIDE);
       const double m = std::fmod(t, 10.0);
-      if (m > 6 && m < 7.6) r.set.set(flf, 6.9).set(frf, 6.6).set(hlf, -6.6).set(eyeOpen, 0.05);
+      if (m > 6 && m < 7.6) r.set.set(flf, 8.1).set(frf, 7.4).set(hlf, -7.7).set(eyeOpen, 0.05);
       else r.set.set(eyeOpen, 0.2);
       return r;
     }

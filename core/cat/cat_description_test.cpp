@@ -89,6 +89,14 @@ TEST(CatMapQueries, BasketRugFloorAndFaults) {
     EXPECT_EQ(groundHeight(d, "floor", c.x, c.z), c.ground) << c.x << ", " << c.z;
     EXPECT_EQ(footGroundHeight(d, "floor", c.x, c.z), c.feet) << c.x << ", " << c.z;
   }
+  // A paw stands on the highest ground under its sole, which reaches past its foot point toward
+  // its toes: just off the rug facing onto it, on the floor beside the basket facing its rim.
+  struct PawCase {
+    double x, z, heading, ground;
+  };
+  for (const auto& c : std::vector<PawCase>{{-30.5, 62, 0, 43.4}, {-30.5, 62, kPi, 44}, {-30.3, 62, kPi / 2, 43.4},
+                                            {-40, 80.5, -kPi / 2, 41}, {-40, 80.5, kPi / 2, 44}, {-40, 72, 0, 42.5}})
+    EXPECT_EQ(pawGroundHeight(d, "floor", c.x, c.z, c.heading), c.ground) << c.x << ", " << c.z << " facing " << c.heading;
   EXPECT_EQ(groundHeight(d, "desk", 0, 0), 22);
   EXPECT_EQ(footGroundHeight(d, "bed", -40, 72), 23);  // the rim is the floor's only
   EXPECT_EQ(placeByName(d, "sill").pos, (Vec3{-10, 16, 98.5}));

@@ -16,11 +16,26 @@ constexpr std::array<std::array<Param, 2>, 4> kRestParams = {{{param::flf, param
                                                               {param::hlf, param::hls},
                                                               {param::hrf, param::hrs}}};
 constexpr double kFreeLiftPerSpeed = 0.08, kFreeLiftMax = 1.4;  // seconds; units
+constexpr double kLiftRate = 15, kRaiseRate = 40;  // units per second
 
-double obstacleLift(const CatDescription& d, const Vec3& a, const Vec3& b, const StepInputs& in) {
+// How much higher than its plain arc a step must lift to clear what lies between where it sets off
+// and where it lands (the basket's rim): the middle of the path is sampled as the foot travels
+// it, and wherever the ground there stands higher than both ends by more than `obstacle`, the arc
+// is raised so the paw passes `clearance` over it. Ground right by either end is the step's
+// own foothold or the one beside it, which no arc clears.
+double obstacleLift(const CatDescription& d, const Vec3& a, const Vec3& b, double lift, const StepInputs& in) {
   const auto& step = d.tuning.STEP;
-  const double h = std::min(a[1], b[1]) - footGroundHeight(d, *in.surface, (a[0] + b[0]) / 2, (a[2] + b[2]) / 2);
-  return h > step.obstacle ? h + step.clearance : 0;
+  constexpr int kSamples = 8;
+  constexpr double kMaxLift = 5;
+  double extra = 0;
+  for (int k = 2; k <= kSamples - 2; ++k) {
+    const double t = double(k) / kSamples, e = smoothstep(t);
+    const Vec3 p = lerp(a, b, e);
+    const double ground = pawGroundHeight(d, *in.surface, p[0], p[2], in.heading);
+    if (std::min(a[1], b[1]) - ground > step.obstacle)
+      extra = std::max(extra, (p[1] - ground + step.clearance) / std::sin(kPi * t) - lift);
+  }
+  return std::min(extra, kMaxLift);
 }
 
 }  // namespace
@@ -47,6 +62,7 @@ void snapFeet(std::array<Foot, 4>& feet, const Vec3& pos, double heading, const 
     feet[i].current.reset();
     feet[i].w = 1;
     feet[i].wVel = 0;
+    feet[i].raise = 0;
   }
 }
 
@@ -65,9 +81,22 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
     Foot& f = feet[i];
     const Vec3& R = rest[i];
     Vec3 Y = catToContent(in.pos, in.heading, R);
-    if (in.grounded && in.planted) Y[1] = footGroundHeight(d, *in.surface, Y[0], Y[2]) - R[1];
+    // A planted foot stands on the ground under its paw; a free one follows its rest point but
+    // is held up by that ground (a paw beside the rug or the basket's rim rests on its edge),
+    // rising onto it and coming off it at a paw's pace rather than in one tick.
+    if (in.grounded) {
+      const double G = pawGroundHeight(d, *in.surface, Y[0], Y[2], in.heading);
+      if (in.planted) {
+        Y[1] = G - R[1];
+        f.raise = 0;
+      } else {
+        const double need = std::max(0.0, Y[1] - G), step = kRaiseRate * in.dt;
+        f.raise = std::clamp(need, f.raise - step, f.raise + step);
+        Y[1] -= f.raise;
+      }
+    }
     Vec3 Q = catToContent(aheadPos, aheadHeading, R);
-    if (in.grounded) Q[1] = footGroundHeight(d, *in.surface, Q[0], Q[2]) - R[1];
+    if (in.grounded) Q[1] = pawGroundHeight(d, *in.surface, Q[0], Q[2], aheadHeading) - R[1];
     // A free foot that is to be planted is planted where it shows (its last rest point), at full
     // weight: blending from its new rest point, projected onto the ground below it, would pop it
     // there and back in a tick (a raised paw, a paw over the basket's rim). From there it steps.
@@ -89,7 +118,7 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
       double e = in.gaitPhase - footfall;
       e -= std::floor(e);
       const bool inWindow = walking && e < step.swing;
-      const double G = footGroundHeight(d, *in.surface, Y[0], Y[2]);
+      const double G = pawGroundHeight(d, *in.surface, Y[0], Y[2], in.heading);
       if (!f.swing && (*f.planted)[1] < G - step.raised) f.swing = FootSwing{*f.planted, 0, true, 0, {}, {}};
       if (inWindow && !f.swing && e < step.swing * step.lateStart) f.swing = FootSwing{*f.planted, e, false, 0, {}, {}};
       if (f.swing && !f.swing->timed && !walking) f.swing = FootSwing{f.current ? *f.current : f.swing->from, 0, true, 0, {}, {}};
@@ -113,15 +142,20 @@ StepOutput stepFeet(const CatDescription& d, std::array<Foot, 4>& feet, const St
           over = !inWindow;
         }
         Vec3 P = T;
+        // The height the foot comes down to is fixed halfway, except that it never lands below
+        // the ground its target has moved onto since (the rim, the rug).
         if (a >= 0.5 && !s.lockY) s.lockY = P[1];
-        if (s.lockY) P[1] = *s.lockY;
+        if (s.lockY) P[1] = std::min(*s.lockY, P[1]);
         if (a >= 1 || over) {
           f.planted = P;
           f.swing.reset();
           f.current.reset();
         } else {
-          if (!s.extra) s.extra = obstacleLift(d, s.from, P, in);
           const double l = s.timed ? 0.6 * lift : lift;
+          // The target moves on with the cat: the lift follows what its path needs, no faster
+          // than a paw moves.
+          const double need = obstacleLift(d, s.from, P, l, in);
+          s.extra = s.extra ? std::clamp(need, *s.extra - kLiftRate * in.dt, *s.extra + kLiftRate * in.dt) : need;
           Vec3 point = lerp(s.from, P, smoothstep(a));
           point[1] -= std::sin(kPi * a) * (l + *s.extra);
           f.current = point;

@@ -34,9 +34,8 @@ JumpKey finalKey(const CatDescription& d, FinalStance stance, double f0, double 
   return k;
 }
 
-void upKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrder& o, double R, double L) {
+void upKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrder& o, double E, double R, double L) {
   const auto& c = d.jumps.CHOREO;
-  const double E = o.edge;
   JumpKey fin = finalKey(d, o.final, L, R, 0);
   const double s = std::min(fin.feet[leg::fl].f, fin.feet[leg::fr].f);
   const double t1 = o.prep, t2 = t1 + c.up.push, t3 = t2 + c.up.reachBase + c.up.reachPerRise * R;
@@ -55,22 +54,24 @@ void upKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrder
   keys.push_back(fin);
 }
 
-void downKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrder& o, double R, double L) {
+void downKeys(const CatDescription& d, std::vector<JumpKey>& keys, const JumpOrder& o, double E, double R, double L) {
   const auto& c = d.jumps.CHOREO;
-  const double E = o.edge, D = -R;
+  const double D = -R;
   const double fall = c.down.fallBase + c.down.fallPerDrop * D;
   const double t1 = o.prep, t2 = t1 + c.down.lean, t3 = t2 + fall / 2, t4 = t3 + fall / 2;
   const double t5 = t4 + c.down.compress, t6 = t5 + c.settle;
   KeyBuilder k{d, keys};
-  // Leaning out over the edge with the front paws reaching down, falling front first.
+  // Leaning out over the edge with the front paws reaching down, falling front first; the front
+  // paws start with their toes over the edge, so they drop past it rather than through it.
   k.add(t1, CatPose::JUMP_PREP, {-2.6, 5}, {std::min(E - 0.6, 4.0), 3.4},
-        {{{E - 0.3, 0, 0, P}, {E - 0.6, 0, 0, P}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
+        {{{E + 0.2, 0, 0, P}, {E - 0.1, 0, 0, P}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
   k.add(t2, CatPose::JUMP_FLY, {-1.2, 5.4}, {E + 1.2, 1.2},
         {{{E + 2.4, -0.3 * D, 0, A}, {E + 2, -0.28 * D, 0, A}, {-4, 0, 0, P}, {-3.5, 0, 0, P}}});
   // Halfway down the hind feet have just left the edge, still high behind the body, and the
-  // haunches are past it, so nothing trailing passes back through the surface the cat leaves.
+  // haunches are past it and high enough that the thighs clear its corner, so nothing trailing
+  // passes back through the surface the cat leaves.
   const double hindF = std::max(0.35 * L - 3, E + 1.2);
-  k.add(t3, CatPose::JUMP_FLY, {std::max(0.4 * L, E + 4), -0.42 * D + 5}, {0.62 * L + 2, -0.62 * D + 3.5},
+  k.add(t3, CatPose::JUMP_FLY, {std::max(0.4 * L, E + 4), -0.42 * D + 6.5}, {0.62 * L + 2, -0.62 * D + 3.5},
         {{{0.62 * L + 4, -0.75 * D, 0, A}, {0.62 * L + 3.6, -0.73 * D, 0, A}, {hindF, 1, 0, A},
           {hindF + 0.4, 1, 0, A}}});
   k.add(t4, CatPose::JUMP_REACH, {L - 2.6, -D + 6.2}, {L + 2.6, -D + 3.3},
@@ -149,6 +150,11 @@ Flight buildFlight(const CatDescription& d, const JumpOrder& order, const Vec3& 
   f.rise = f.fromGround - f.toGround;
   f.length = std::hypot(order.to[0] - pos[0], order.to[2] - pos[2]);
   f.kind = jumpKind(d, order.pounce, f.rise);
+  f.edge = order.edge;
+  if (order.measuredFrom && f.length > 0) {
+    const Vec3& m = *order.measuredFrom;
+    f.edge -= ((pos[0] - m[0]) * (order.to[0] - pos[0]) + (pos[2] - m[2]) * (order.to[2] - pos[2])) / f.length;
+  }
 
   JumpKey start;
   start.pose = CatPose::STAND;
@@ -162,8 +168,8 @@ Flight buildFlight(const CatDescription& d, const JumpOrder& order, const Vec3& 
   f.keys.reserve(7);
   f.keys.push_back(start);
   switch (f.kind) {
-    case JumpKind::up: upKeys(d, f.keys, order, f.rise, f.length); break;
-    case JumpKind::down: downKeys(d, f.keys, order, f.rise, f.length); break;
+    case JumpKind::up: upKeys(d, f.keys, order, f.edge, f.rise, f.length); break;
+    case JumpKind::down: downKeys(d, f.keys, order, f.edge, f.rise, f.length); break;
     case JumpKind::hop: hopKeys(d, f.keys, order, f.rise, f.length); break;
   }
   f.total = f.keys.back().t;
@@ -218,7 +224,7 @@ JumpFrame jumpFrame(const CatDescription& d, const Flight& flight, const JumpOrd
   r.grounded = t < order.prep;
   // The shadow moves to the landing side once the body's middle is over it.
   const double middle = (s.hips.f + s.sh.f) / 2;
-  const bool over = flight.kind == JumpKind::hop ? middle > flight.length / 2 : middle > order.edge;
+  const bool over = flight.kind == JumpKind::hop ? middle > flight.length / 2 : middle > flight.edge;
   r.shadowGround = over ? flight.toGround : flight.fromGround;
   if (t < order.prep) {
     // A pounce's long crouch wiggles the hips in full; an ordinary jump barely twitches.

@@ -24,6 +24,9 @@ struct JumpOrder {
   double prep = 0;     // seconds of crouch before take-off
   std::string surface; // the surface landed on
   bool pounce = false;
+  // Where the edge was measured from, when that is a fixed take-off point (a link's start): a cat
+  // that stops short of it or beyond has the edge nearer or further.
+  std::optional<Vec3> measuredFrom;
 };
 
 // A point of the jump frame: forward along the heading, up from the take-off ground.
@@ -47,6 +50,7 @@ struct Flight {
   double fromGround = 0, toGround = 0;
   double rise = 0;  // positive: upward
   double length = 0;
+  double edge = 0;  // from where the cat took off
   JumpKind kind = JumpKind::hop;
   std::vector<JumpKey> keys;
   double total = 0;

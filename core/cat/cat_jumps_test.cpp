@@ -83,6 +83,24 @@ TEST(CatJumps, EveryLinkHasItsKindAndTiming) {
   EXPECT_TRUE(sampleJump(shippedCat(), up.keys, 0.8).contact);
 }
 
+TEST(CatJumps, AnEdgeMeasuredFromTheLinkStaysWhereItIsWhereverTheCatTakesOff) {
+  // Onto the desk from 0.84 beyond the link's start (a walk that braked past it): the front paws
+  // still come down the same distance past the desk's front edge, and the shadow moves over at it.
+  const auto& d = shippedCat();
+  const CatLink& l = d.places.LINKS[0];
+  JumpOrder o = linkOrder(0);
+  o.measuredFrom = l.start;
+  const double h = linkHeading(0);
+  for (const double past : {-0.6, 0.0, 0.84}) {
+    const Vec3 from = l.start + Vec3{std::cos(h), 0, std::sin(h)} * past;
+    const Flight f = buildFlight(d, o, from, standingBody());
+    EXPECT_NEAR(f.edge, l.edge - past, 1e-9) << past;
+    EXPECT_NEAR(f.keys[3].feet[leg::fl].f + past, l.edge + 1.4, 1e-9) << past;  // front paws on the top
+  }
+  // Without a point it was measured from, the edge is from wherever the cat is.
+  EXPECT_EQ(buildFlight(d, linkOrder(0), l.start + Vec3{0, 0, 1}, standingBody()).edge, l.edge);
+}
+
 TEST(CatJumps, SamplesPassThroughTheKeysAndFeetDoNotSlide) {
   const auto& d = shippedCat();
   const Flight f = linkFlight(1);

@@ -1,6 +1,9 @@
 #include "cat/cat_map.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include "cat/cat_rig.hpp"
 
 #include "base/error.hpp"
 
@@ -24,6 +27,20 @@ double footGroundHeight(const CatDescription& d, const std::string& surface, dou
     if (r >= b.inner && r < b.outer) return b.rim;
   }
   return groundHeight(d, surface, x, z);
+}
+
+double pawGroundHeight(const CatDescription& d, const std::string& surface, double x, double z, double heading) {
+  const Vec3& r = d.tuning.RIG.paw;
+  // Short of the ellipsoid's very edges, where it is thin enough to rest against a step.
+  constexpr double kSole = 0.8;
+  const double c = std::cos(heading), s = std::sin(heading);
+  const std::array<std::array<double, 2>, 5> sole = {
+      {{kPawAhead, 0}, {kPawAhead + kSole * r[0], 0}, {kPawAhead - kSole * r[0], 0}, {kPawAhead, kSole * r[2]},
+       {kPawAhead, -kSole * r[2]}}};
+  double top = footGroundHeight(d, surface, x, z);
+  for (const auto& [f, side] : sole)
+    top = std::min(top, footGroundHeight(d, surface, x + f * c - side * s, z + f * s + side * c));
+  return top;
 }
 
 const CatPlace& placeByName(const CatDescription& d, const std::string& name) {

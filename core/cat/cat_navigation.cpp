@@ -32,6 +32,21 @@ bool passesBasket(const CatDescription& d, const Vec2& p, const Vec2& q) {
 RouteStep walkTo(const Vec2& to) { return {RouteStep::Type::walk, to, 0, {}}; }
 RouteStep faceTo(double heading) { return {RouteStep::Type::face, {}, heading, {}}; }
 
+// Into the basket the cat stops this far short of its rim and turns to face where it is going,
+// then steps over from a standstill: walking in at speed, and turning, its legs would kick over
+// the rim or through it.
+constexpr double kRimPause = 2.5;
+
+// Where a cat walking to w inside the circle (c, radius) from the direction of p meets it: on
+// the line w–p, outside the circle.
+Vec2 meeting(const Vec2& w, const Vec2& p, const Vec2& c, double radius) {
+  const double len = dist(w, p);
+  const Vec2 u{(p[0] - w[0]) / len, (p[1] - w[1]) / len}, o{w[0] - c[0], w[1] - c[1]};
+  const double along = u[0] * o[0] + u[1] * o[1];
+  const double t = -along + std::sqrt(std::max(0.0, along * along - (o[0] * o[0] + o[1] * o[1] - radius * radius)));
+  return {w[0] + t * u[0], w[1] + t * u[1]};
+}
+
 }  // namespace
 
 double linkHeading(const CatLink& l) { return std::atan2(l.end[2] - l.start[2], l.end[0] - l.start[0]); }
@@ -113,7 +128,25 @@ Route walkLegs(const CatDescription& d, const NavSnapshot& s, const Vec3& point)
     legs.push_back(walkTo(b));
     return legs;
   }
-  for (const Vec2& w : floorRoute(d, a, b)) legs.push_back(walkTo(w));
+  const Basket& basket = d.places.CATBED;
+  const Vec2 c{basket.x, basket.z};
+  const auto points = floorRoute(d, a, b);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vec2& w = points[i];
+    const Vec2 p = i ? points[i - 1] : a;
+    if (dist(w, c) < basket.outer && dist(p, c) >= basket.outer && dist(p, w) > kSamePoint) {
+      const Vec2 stop = meeting(w, p, c, basket.outer + kRimPause);
+      // A waypoint closer to the rim than the stop moves out to it; a cat already standing
+      // there steps in from where it is.
+      const bool beyond = dist(stop, w) >= dist(p, w);
+      if (!beyond || i > 0) {
+        if (beyond) legs.pop_back();
+        legs.push_back(walkTo(stop));
+        legs.push_back(faceTo(std::atan2(w[1] - stop[1], w[0] - stop[0])));
+      }
+    }
+    legs.push_back(walkTo(w));
+  }
   return legs;
 }
 
@@ -131,7 +164,8 @@ Route planRoute(const CatDescription& d, NavSnapshot& s, const std::string& surf
     steps.insert(steps.end(), legs.begin(), legs.end());
     const double h = linkHeading(*link);
     steps.push_back(faceTo(h));
-    RouteStep jump{RouteStep::Type::jump, {}, 0, {link->end, link->edge, link->final, d.places.JUMP.prep, to, false}};
+    RouteStep jump{RouteStep::Type::jump, {}, 0,
+                   {link->end, link->edge, link->final, d.places.JUMP.prep, to, false, link->start}};
     steps.push_back(std::move(jump));
     s.surface = to;
     s.pos = link->end;

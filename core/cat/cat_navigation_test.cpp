@@ -67,6 +67,20 @@ TEST(CatNavigation, PlansToPlacesWalkTurnAndJump) {
   EXPECT_EQ(r[3].heading, 0);
   EXPECT_EQ(s.pos, placeByName(d, "rug").pos);
 
+  // Into the basket the cat stops short of its rim, on the line it came in along, and turns to
+  // face where it will lie before stepping over.
+  s = at("rug");
+  r = planToPlace(d, s, "catbed");
+  const Basket& b = d.places.CATBED;
+  std::size_t last = r.size() - 1;
+  while (r[last].type != Type::walk) --last;
+  ASSERT_GE(last, 2u);
+  const Vec2 stop = r[last - 2].to, in = r[last].to;
+  EXPECT_EQ(r[last - 1].type, Type::face);
+  EXPECT_NEAR(std::hypot(stop[0] - b.x, stop[1] - b.z), b.outer + 2.5, 1e-9);
+  EXPECT_NEAR(r[last - 1].heading, std::atan2(in[1] - stop[1], in[0] - stop[0]), 1e-12);
+  EXPECT_NEAR(stop[0], in[0], 1e-9);  // in along the way round the basket's front
+
   // From the front of the floor to the sill: through the back strip to the desk link, up, along
   // the desk, up again, and a last turn.
   s = at("front");

@@ -159,10 +159,23 @@ void buildBody(const CatTuning& tuning, const BodyInput& in, CatModel& out) {
     J[1] = std::max(J[1], (in.grounded ? 0.0 : in.groundUp) + radii[0]);
     out.prims.push_back(segment(front ? CatPart::upperarm : CatPart::thigh, root, J, radii[0]));
     out.prims.push_back(segment(CatPart::shin, J, F + Vec3{0, 0.45, 0}, radii[1]));
-    out.prims.push_back(ellipsoid(CatPart::paw, F + Vec3{0.3, 0.45, 0}, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, rig.paw));
+    out.prims.push_back(ellipsoid(CatPart::paw, F + Vec3{kPawAhead, 0.45, 0}, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, rig.paw));
   }
 
   // Tail.
+  const double ch = std::cos(in.heading), sh = std::sin(in.heading);
+  // How far above the body's ground the highest ground under a tail segment's end and middle
+  // lies, each taken a tail's thickness round.
+  auto groundUnder = [&](const Vec3& a, const Vec3& b, double r) {
+    if (!in.groundAt || !in.grounded) return 0.0;
+    double up = -1e300;
+    for (const Vec3& v : {b, (a + b) * 0.5}) {
+      const double x = in.pos[0] + ch * v[0] - sh * v[2], z = in.pos[2] + sh * v[0] + ch * v[2];
+      for (const auto& [dx, dz] : {std::pair{0.0, 0.0}, {r, 0.0}, {-r, 0.0}, {0.0, r}, {0.0, -r}})
+        up = std::max(up, in.pos[1] - in.groundAt(x + dx, z + dz));
+    }
+    return up;
+  };
   const int N = int(tuning.CAT.tailSegments);
   Vec3 start = H - 2.1 * Fh.X + 0.9 * Fh.Y;
   for (int i = 0; i < N; ++i) {
@@ -172,15 +185,17 @@ void buildBody(const CatTuning& tuning, const BodyInput& in, CatModel& out) {
     const double q = P[tailPitch] + P[tailCurve] * i;
     const double yaw = kPi + P[tailYaw] + P[tailWrap] * i + sway + f;
     Vec3 end = start + tuning.CAT.tailSegment * Vec3{std::cos(q) * std::cos(yaw), std::sin(q), std::cos(q) * std::sin(yaw)};
-    if (end[1] < tuning.CAT.groundClear) end[1] += (tuning.CAT.groundClear - end[1]) * in.groundW;
-    CatPrim seg = segment(CatPart::tail, start, end, rig.tailRoot + (rig.tailTip - rig.tailRoot) * k);
+    // The tail lies on the ground under it, which beside the rug or the basket is not the body's.
+    const double radius = rig.tailRoot + (rig.tailTip - rig.tailRoot) * k;
+    const double clear = tuning.CAT.groundClear + groundUnder(start, end, radius);
+    if (end[1] < clear) end[1] += (clear - end[1]) * in.groundW;
+    CatPrim seg = segment(CatPart::tail, start, end, radius);
     seg.k = k;
     out.prims.push_back(seg);
     start = end;
   }
 
   // Into the content frame.
-  const double ch = std::cos(in.heading), sh = std::sin(in.heading);
   auto dir = [&](const Vec3& v) { return Vec3{ch * v[0] - sh * v[2], -v[1], sh * v[0] + ch * v[2]}; };
   auto point = [&](const Vec3& v) { return in.pos + dir(v); };
   for (auto& p : out.prims) {

@@ -3,12 +3,16 @@
 // coloured ellipsoids and two ear triangles in the content frame, with the point the head is at
 // and where its shadow blob goes. The model keeps no state; its buffer is sized once and refilled.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "base/math.hpp"
 #include "cat/cat_description.hpp"
 
 namespace nook {
+
+// How far a paw's middle lies ahead of its foot point (the bottom of the leg).
+inline constexpr double kPawAhead = 0.3;
 
 enum class CatPart : int { hips, belly, chest, neck, head, muzzle, tongue, ear, upperarm, thigh, shin, paw, tail };
 
@@ -24,6 +28,9 @@ struct BodyInput {
   // (a jump down); the ground is at the position otherwise.
   double groundUp = 0;
   double groundW = 1;
+  // The content y of the ground under a content point (x, z), where it may differ from the
+  // ground the body stands on (the rug's edge, the basket's rim); unset, the ground is flat.
+  std::function<double(double x, double z)> groundAt;
   double blink = 0;
   std::array<double, 2> earTwitch{};
   double flick = 0;

@@ -86,6 +86,7 @@ struct Foot {
   std::optional<Vec3> planted, current;
   std::optional<FootSwing> swing;
   double w = 0, wVel = 0;
+  double raise = 0;  // how far a free foot is held up by the ground under it
 };
 
 struct CatState {

@@ -41,10 +41,12 @@ struct ProgramSource {
 };
 
 class Program;
+class PendingPrograms;
 // Makes the programs together: every compile and link is issued before any status is asked
 // for, so a driver that compiles on threads of its own runs them side by side and a page's
 // WebGL waits once rather than after every step. Fails naming the first program, in the order
-// given, that did not compile or link; then none is kept.
+// given, that did not compile or link; then none is kept. (PendingPrograms issues them
+// without waiting, for a caller with other work to do meanwhile.)
 std::vector<Program> makePrograms(const std::vector<ProgramSource>& sources);
 
 class Program {
@@ -69,7 +71,7 @@ class Program {
   bool holds(U u, const float* values, int n) const;
 
  private:
-  friend std::vector<Program> makePrograms(const std::vector<ProgramSource>& sources);
+  friend class PendingPrograms;
   // Takes a linked program and resolves its uniforms.
   Program(std::string label, GLuint linked);
   std::string label_;

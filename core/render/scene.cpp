@@ -34,6 +34,21 @@ double cloudFactor(CloudKind kind) {
   return 1;
 }
 
+// The scene's programs; buildGpu takes them in this order.
+std::vector<gpu::ProgramSource> programSources() {
+  using namespace shaders;
+  return {
+      {"object", programText({common, object_vertex}), programText({common, lighting, object_fragment})},
+      {"lamp depth", programText({world_position_vertex}), programText({common, lamp_depth_fragment})},
+      {"sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment})},
+      {"palette", programText({palette_vertex}), programText({dither, palette_fragment})},
+      {"flat", programText({flat_vertex}), programText({flat_fragment})},
+      {"sky", programText({world_position_vertex}), programText({dither, sky_fragment})},
+      {"cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment})},
+      {"screen compare", programText({palette_vertex}), programText({screen_compare_fragment})},
+  };
+}
+
 const char* cloudWord(CloudKind kind) {
   switch (kind) {
     case CloudKind::cumulus: return "cumulus";
@@ -51,7 +66,8 @@ const char* cloudWord(CloudKind kind) {
 
 Scene::Scene(ImageSize base, const RoomDescription& room, const Palette& palette,
              const std::map<std::string, Image>& textures, bool offscreen, const WorldDescription* world)
-    : room_(room),
+    : programs_(programSources()),
+      room_(room),
       palette_(palette),
       offscreen_(offscreen),
       stage_(palette.defaultTime),
@@ -274,18 +290,9 @@ ViewCulling::Bounds Scene::boundsOf(const Node& node) const {
 void Scene::buildGpu() {
   sunMapDrawnFrom_.clear();
   auto g = std::make_unique<Gpu>();
-  using namespace shaders;
-  // Made together, so that their compiles overlap where the driver allows.
-  auto programs = gpu::makePrograms({
-      {"object", programText({common, object_vertex}), programText({common, lighting, object_fragment})},
-      {"lamp depth", programText({world_position_vertex}), programText({common, lamp_depth_fragment})},
-      {"sun depth", programText({sun_depth_vertex}), programText({common, sun_depth_fragment})},
-      {"palette", programText({palette_vertex}), programText({dither, palette_fragment})},
-      {"flat", programText({flat_vertex}), programText({flat_fragment})},
-      {"sky", programText({world_position_vertex}), programText({dither, sky_fragment})},
-      {"cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment})},
-      {"screen compare", programText({palette_vertex}), programText({screen_compare_fragment})},
-  });
+  // Made together, so that their compiles overlap where the driver allows: those the scene
+  // issued when it was made, or (the context made good after a loss) issued now.
+  auto programs = programs_.issued() ? programs_.finish() : gpu::makePrograms(programSources());
   g->object = std::move(programs[0]);
   g->lampDepth = std::move(programs[1]);
   g->sunDepth = std::move(programs[2]);

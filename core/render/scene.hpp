@@ -30,6 +30,7 @@
 #include "render/geometry.hpp"
 #include "render/gl.hpp"
 #include "render/gpu.hpp"
+#include "render/pending_programs.hpp"
 #include "render/particles.hpp"
 #include "render/sky_dome.hpp"
 #include "render/view_culling.hpp"
@@ -212,6 +213,9 @@ class Scene {
                   const std::map<std::string, Image>& textures);
   void setNodeTransform(Node& node, const Mat4& transform);
   static void setDrawRange(Node& node, std::size_t begin, std::size_t end);
+
+  // Issued first of all, so that they compile while the rest is built; taken by buildGpu.
+  gpu::PendingPrograms programs_;
 
   // Kept data, from which every GPU object can be made again.
   const RoomDescription& room_;

@@ -106,6 +106,21 @@ describe('computeCandidates', () => {
     expect(await candidatesFor(setup)).toEqual(want);
   });
 
+  it('asks the cache while the carried manifest is still on its way', async () => {
+    await cacheFilesOf(newer);
+    await cache.storeStaged(newer.manifest);
+    let arrive: (manifest: Manifest) => void = () => {};
+    const staged = vi.spyOn(cache, 'stagedManifest');
+    const listed = computeCandidates({
+      core,
+      cache,
+      readCarried: () => new Promise((resolve) => (arrive = resolve)),
+    });
+    await vi.waitFor(() => expect(staged).toHaveBeenCalled());
+    arrive(carried.manifest);
+    expect((await listed).map(({ source }) => source)).toEqual(['cache', 'bundle']);
+  });
+
   it('falls back to the carried bundle when the cache cannot be opened', async () => {
     await cacheFilesOf(newer);
     await cache.storeStaged(newer.manifest);

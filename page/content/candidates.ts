@@ -29,7 +29,11 @@ export async function availableDigests(
   cache: ContentCache,
   carried: Manifest | null,
 ): Promise<Set<string>> {
-  const digests = new Set(await orElse(cache.cachedDigests(), []));
+  return onDevice(await orElse(cache.cachedDigests(), []), carried);
+}
+
+function onDevice(cached: readonly string[], carried: Manifest | null): Set<string> {
+  const digests = new Set(cached);
   for (const file of carried?.files ?? []) digests.add(file.sha256);
   return digests;
 }
@@ -45,13 +49,17 @@ export async function computeCandidates({
   readCarried,
 }: CandidateSources): Promise<Candidate[]> {
   const compare = manifestComparer(core);
-  const carried = await readCarried();
-  const available = await availableDigests(cache, carried);
-  const rejected = await orElse(cache.rejectedList(), []);
-  const cached = [
-    await orElse(cache.stagedManifest(core), null),
-    await orElse(cache.goodManifest(core), null),
-  ];
+  // The reads do not depend on one another: asked for together, they wait on the database and
+  // the carried manifest once rather than one after another.
+  const [carried, digests, rejected, staged, good] = await Promise.all([
+    readCarried(),
+    orElse(cache.cachedDigests(), []),
+    orElse(cache.rejectedList(), []),
+    orElse(cache.stagedManifest(core), null),
+    orElse(cache.goodManifest(core), null),
+  ]);
+  const available = onDevice(digests, carried);
+  const cached = [staged, good];
 
   const found: Candidate[] = [];
   for (const manifest of cached) {

@@ -27,17 +27,19 @@ export function carriedAddress(pagePath: string, pageAddress: string = location.
  */
 export async function readCarriedManifest(
   core: Pick<NookCore, 'checkRecord'>,
+  bytes: Promise<Uint8Array> = fetchCarriedManifest(),
 ): Promise<Manifest | null> {
   try {
-    const bytes = await fetchBytes(
-      carriedAddress('/bundle/manifest.json'),
-      CARRIED_FILE_TIME_LIMIT_MS,
-    );
-    const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    const text = new TextDecoder('utf-8', { fatal: true }).decode(await bytes);
     return JSON.parse(core.checkRecord('manifest', text)) as Manifest;
   } catch {
     return null;
   }
+}
+
+/** The carried manifest's bytes, unchecked; they need nothing of the core to be fetched. */
+export function fetchCarriedManifest(): Promise<Uint8Array> {
+  return fetchBytes(carriedAddress('/bundle/manifest.json'), CARRIED_FILE_TIME_LIMIT_MS);
 }
 
 /** A carried file by digest. Carried files are trusted, so the bytes are not checked here. */

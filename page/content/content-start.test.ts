@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { NookCore } from '../core/nook-core';
 import { ContentCache } from './cache';
 import type { CandidateSource } from './candidates';
-import { startContent, type TryStart } from './content-start';
+import { createContent, startContent, type TryStart } from './content-start';
 import type { LoadedBundle } from './load-bundle';
 import {
   API,
@@ -202,5 +202,16 @@ describe('startContent', () => {
     expect(tried).toEqual(['bundle 1.0.2']);
     expect(await cache.rejectedList()).toEqual([]);
     expect(await cache.goodManifest(core)).toBeNull();
+  });
+
+  it('reads the carried manifest afresh on the next start when the early read found none', async () => {
+    serve({});
+    const content = createContent({ core, serverBase: API, report: () => {}, renewCore });
+    await expect(content.start(async () => {})).rejects.toThrow('no content on this device starts');
+    serve({ carried });
+    const result = await content.start(async () => {});
+    expect(result.source).toBe('bundle');
+    result.bundle.release();
+    content.cache.close();
   });
 });

@@ -6,7 +6,7 @@ import type { NookCore } from '../core/nook-core';
 import { markStep } from '../startup-steps';
 import { ContentCache } from './cache';
 import { type Candidate, type CandidateSource, computeCandidates } from './candidates';
-import { fileBytesFrom, readCarriedManifest } from './carried-bundle';
+import { fetchCarriedManifest, fileBytesFrom, readCarriedManifest } from './carried-bundle';
 import { type LoadedBundle, loadBundle } from './load-bundle';
 import type { Manifest } from './manifest';
 import { rejectManifest } from './rejected';
@@ -168,7 +168,17 @@ export interface ContentOptions {
 
 export function createContent({ core, serverBase, report, renewCore }: ContentOptions): Content {
   const cache = new ContentCache();
-  const readCarried = carriedManifestOnce(() => readCarriedManifest(core));
+  // Every start reads the carried manifest and opens the cache first, and neither needs the
+  // core: begun here, they are under way while the core loads. Only the first read takes the
+  // early fetch; one that found nothing is tried afresh by the next.
+  let early: Promise<Uint8Array> | null = fetchCarriedManifest();
+  early.catch(() => {});
+  cache.open().catch(() => {});
+  const readCarried = carriedManifestOnce(() => {
+    const bytes = early ?? fetchCarriedManifest();
+    early = null;
+    return readCarriedManifest(core, bytes);
+  });
   const updater = new ContentUpdater({
     core,
     cache,

@@ -20,6 +20,7 @@ const platform = { kind: 'web' } as Platform;
 
 beforeEach(() => {
   loadCore.mockReset();
+  contentOptions = undefined;
 });
 
 describe('the page core', () => {
@@ -30,6 +31,7 @@ describe('the page core', () => {
     expect(loadCore).toHaveBeenCalledTimes(1);
 
     const content = deps.loadContent(platform);
+    expect(contentOptions).toBeDefined(); // its reads begin while the core loads
     finish({} as NookCore);
     await expect(content).resolves.toBeDefined();
     expect(loadCore).toHaveBeenCalledTimes(1);

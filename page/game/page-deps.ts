@@ -3,7 +3,7 @@
 import { config } from '../config';
 import { isCoreTrap } from '../core/core-trap';
 import { loadCore } from '../core/load-core';
-import type { NookCore } from '../core/nook-core';
+import type { NookCore, RecordKind } from '../core/nook-core';
 import type { CoreRoomViewClass } from '../core/room-view';
 import {
   type Content,
@@ -12,6 +12,7 @@ import {
   type StartedContent,
 } from '../content/content-start';
 import { messages } from '../content/messages';
+import { rememberAnswers } from '../content/remembered-answers';
 import { contentServerBase } from '../content/server';
 import { loadPlatform } from '../platform/load-platform';
 import { createMusicPlayer } from '../ui/music';
@@ -61,14 +62,24 @@ function reportStarted(root: HTMLElement, started: StartedContent, coreMs: numbe
 
 /**
  * The content calls, always made to the current instance of the core, so the content cache's
- * readers and the updater follow when content start-up replaces it.
+ * readers and the updater follow when content start-up replaces it. The answers on records are
+ * remembered until `forget`, called when the instance is replaced: one that trapped is not
+ * trusted with anything.
  */
-function currentCoreCalls(current: () => NookCore): ContentCore {
+function currentCoreCalls(current: () => NookCore): ContentCore & { forget(): void } {
+  const checks = rememberAnswers((kind: string, text: string) =>
+    current().checkRecord(kind as RecordKind, text),
+  );
+  const comparisons = rememberAnswers((a: string, b: string) => current().compareManifests(a, b));
   return {
-    checkRecord: (kind, text) => current().checkRecord(kind, text),
-    compareManifests: (a, b) => current().compareManifests(a, b),
+    checkRecord: (kind, text) => checks.ask(kind, text),
+    compareManifests: (a, b) => comparisons.ask(a, b),
     get BundleLoader() {
       return current().BundleLoader;
+    },
+    forget: () => {
+      checks.forget();
+      comparisons.forget();
     },
   };
 }
@@ -94,7 +105,9 @@ export function pageDeps(doc: Document = document): GameDeps {
   };
   let earlyCore: Promise<NookCore> | null = beginCore();
   earlyCore.catch(() => {});
+  const coreCalls = currentCoreCalls(() => core!);
   const renewCore = async () => {
+    coreCalls.forget();
     core = await beginCore();
   };
   const gameContent = (started: Content): GameContent => ({
@@ -124,16 +137,17 @@ export function pageDeps(doc: Document = document): GameDeps {
         return platform;
       }),
     async loadContent(platform) {
-      if (!content) {
+      // Made before the core is in: it begins its reads, and calls the core only once started.
+      content ??= createContent({
+        core: coreCalls,
+        serverBase: contentServerBase(platform.kind),
+        report: reportError,
+        renewCore,
+      });
+      if (!core) {
         const load = earlyCore ?? beginCore();
         earlyCore = null;
         core = await load;
-        content = createContent({
-          core: currentCoreCalls(() => core!),
-          serverBase: contentServerBase(platform.kind),
-          report: reportError,
-          renewCore,
-        });
       }
       return gameContent(content);
     },

@@ -6,9 +6,11 @@
 # side, each with its own display, so every build meets the same load; the summary then gives
 # each build's counts, the chance that a difference to the first build is luck (Fisher's exact
 # test) and the start-up figures under that load. It prints, never judges.
-#   bash tools/bench/cold_starts.sh [--rounds n] [--jobs j] [--out dir] label=nook-probe ...
+#   bash tools/bench/cold_starts.sh [--rounds n] [--jobs j] [--out dir] label=nook-probe[,NAME=value...] ...
 # A label's nook-probe is any build's (cmake --build build/native --target nook-probe); the
-# executable holds its page, so a copy of it is a frozen build to compare against.
+# executable holds its page, so a copy of it is a frozen build to compare against. The pairs after
+# it are environment settings for that build's starts only (JSC_... for the web process's engine,
+# which it inherits), e.g. o1=build/native/shell/nook-probe,JSC_useWasmOSR=false.
 #   node tools/bench/cold_starts.mjs summary <dir> ...   the summary again, of one or more runs
 # A file named stop in the run's directory ends it after the starts under way.
 set -euo pipefail
@@ -27,12 +29,13 @@ if [[ ${1:-} == --worker ]]; then
   export DISPLAY=:$display
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   home=$(mktemp -d)
-  while read -r index label probe round; do
+  while read -r index label probe round settings; do
     [[ -e $out/stop ]] && break
     rm -rf "$home" && mkdir -m 700 "$home"
     log=$out/starts/$index.out
     set +e
-    env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR HOME="$home" XDG_DATA_HOME="$home/data" \
+    IFS=, read -r -a extra <<<"${settings:-}"
+    env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR "${extra[@]}" HOME="$home" XDG_DATA_HOME="$home/data" \
       XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
       timeout -k 5 60 "$probe" "$here/cold-start-probe.js" settleMs="$settle" >"$log" 2>"$log.err"
     status=$?
@@ -57,13 +60,14 @@ while (($#)); do
     --out) out=$2; shift ;;
     --settle) settle=$2; shift ;;
     *=*) builds+=("$1") ;;
-    *) echo "usage: bash tools/bench/cold_starts.sh [--rounds n] [--jobs j] [--out dir] label=nook-probe ..." >&2; exit 2 ;;
+    *) echo "usage: bash tools/bench/cold_starts.sh [--rounds n] [--jobs j] [--out dir] label=nook-probe[,NAME=value...] ..." >&2; exit 2 ;;
   esac
   shift
 done
 ((${#builds[@]})) || { echo "cold_starts.sh: name at least one label=nook-probe" >&2; exit 2; }
 for build in "${builds[@]}"; do
-  [[ -x ${build#*=} ]] || { echo "cold_starts.sh: ${build#*=} is not an executable" >&2; exit 2; }
+  probe=${build#*=} probe=${probe%%,*}
+  [[ -x $probe ]] || { echo "cold_starts.sh: $probe is not an executable" >&2; exit 2; }
 done
 out=${out:-build/cold-starts/$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out/starts"
@@ -75,7 +79,9 @@ count=${#builds[@]}
 for round in $(seq "$rounds"); do
   for k in $(seq 0 $((count - 1))); do
     build=${builds[$(((round + k) % count))]}
-    echo "$(((round - 1) * count + k)) ${build%%=*} $(realpath "${build#*=}") $round"
+    rest=${build#*=} probe=${rest%%,*} settings=""
+    [[ $rest == *,* ]] && settings=${rest#*,}
+    echo "$(((round - 1) * count + k)) ${build%%=*} $(realpath "$probe") $round $settings"
   done
 done >"$out/jobs"
 printf '%s\n' "${builds[@]%%=*}" >"$out/builds"

@@ -14,6 +14,8 @@
 #   wasm-opt=ARG  one argument for a run of the module optimiser over the linked module, to
 #                 try its passes one by one (with ldflags=-O1, the link's own passes are
 #                 --post-emscripten -Oz --low-memory-unused --zero-filled-memory)
+#   json=FILE     the reader's source in place of core/content/json.cpp, e.g. an older one
+#                 (git show REV:core/content/json.cpp >FILE) to run beside the current one
 #   node          runs the same in Node (V8) instead, for comparison
 #   JSC_...=value an engine setting for that loop only, over the ones the desktop shell gives
 #                 the engine (four compiler threads, no inlining in the optimising tier)
@@ -37,19 +39,20 @@ command -v jsc >/dev/null || { echo "engine_reader.sh: no jsc; run tools/setup.s
 export NODE_PATH=/usr/share/nodejs
 # The flags of the core's load-time units and of its module's link, and the arm's own after them.
 build_reader() {
-  local dir=build/engine-reader/$1 flag=$2 cflags=() ldflags=() passes=() part
+  local dir=build/engine-reader/$1 flag=$2 cflags=() ldflags=() passes=() part json=core/content/json.cpp
   for part in "${@:3}"; do
     case $part in
+      json=*) json=${part#json=} ;;
       cflags=*) cflags+=("${part#cflags=}") ;;
       ldflags=*) ldflags+=("${part#ldflags=}") ;;
       wasm-opt=*) passes+=("${part#wasm-opt=}") ;;
     esac
   done
   mkdir -p "$dir"
-  for unit in tools/bench/engine-reader/reader_digest.cpp core/content/json.cpp; do
-    em++ -std=c++20 -O2 -fno-rtti "$flag" "${cflags[@]}" -Icore -isystem build/wasm/third-party-include \
-      -c "$unit" -o "$dir/$(basename "$unit" .cpp).o"
-  done
+  em++ -std=c++20 -O2 -fno-rtti "$flag" "${cflags[@]}" -Icore -isystem build/wasm/third-party-include \
+    -c tools/bench/engine-reader/reader_digest.cpp -o "$dir/reader_digest.o"
+  em++ -std=c++20 -O2 -fno-rtti "$flag" "${cflags[@]}" -Icore -isystem build/wasm/third-party-include \
+    -x c++ -c "$json" -o "$dir/json.o"
   em++ "$flag" -Oz "${ldflags[@]}" "$dir/reader_digest.o" "$dir/json.o" -o "$dir/reader.mjs" \
     -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createReader -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \
     -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS=_reader_digest,_malloc,_free
@@ -82,7 +85,7 @@ for build in "${builds[@]}"; do
   for part in "${parts[@]:1}"; do
     case $part in
       node) engine=(node tools/bench/engine-reader/in-node.mjs) ;;
-      cflags=* | ldflags=* | wasm-opt=*) ;;
+      cflags=* | ldflags=* | wasm-opt=* | json=*) ;;
       *) settings+=("$part") ;;
     esac
   done

@@ -47,6 +47,7 @@ double reach(const CatPrim& p, int axis) {
 // above, below and the four sides, the ellipsoid taken by its bounding box).
 struct Depth {
   double floor = 0, basket = 0, top = 0;
+  double ground = 0;  // below whichever of the floor, the rug or the basket lies under it
 };
 Depth depth(const CatPrim& p) {
   const Basket& b = cat().places.CATBED;
@@ -54,13 +55,24 @@ Depth depth(const CatPrim& p) {
   const double rx = reach(p, 0), ry = reach(p, 1), rz = reach(p, 2);
   Depth d;
   const double low = p.c[1] + ry;
-  if (r >= b.inner && r < b.outer - 0.4) d.basket = low - b.rim;
-  else if (r < b.inner) d.basket = low - b.cushion;
-  else d.floor = low - (r < b.outer ? b.floor : groundHeight(cat(), "floor", p.c[0], p.c[2]));
+  if (r >= b.inner && r < b.outer - 0.4) d.basket = d.ground = low - b.rim;
+  else if (r < b.inner) d.basket = d.ground = low - b.cushion;
+  else d.floor = d.ground = low - (r < b.outer ? b.floor : groundHeight(cat(), "floor", p.c[0], p.c[2]));
   for (const Top& t : kTops)
     d.top = std::max(d.top, std::min({low - t.top, t.bottom - (p.c[1] - ry), p.c[0] + rx - t.x0, t.x1 - (p.c[0] - rx),
                                       p.c[2] + rz - t.z0, t.z1 - (p.c[2] - rz)}));
   return d;
+}
+
+const char* partName(CatPart p) {
+  switch (p) {
+    case CatPart::upperarm: return "upper arm";
+    case CatPart::thigh: return "thigh";
+    case CatPart::shin: return "shin";
+    case CatPart::paw: return "paw";
+    case CatPart::tail: return "tail";
+    default: return "body";
+  }
 }
 
 bool legPart(CatPart p) { return p == CatPart::upperarm || p == CatPart::thigh || p == CatPart::shin || p == CatPart::paw; }
@@ -73,8 +85,8 @@ struct Bound {
   double worst = 0;
   std::string where;
   long events = 0;
-  void see(double v, const std::string& at) {
-    if (v > worst) worst = v, where = at;
+  void see(double v, const std::string& at, const char* part = nullptr) {
+    if (v > worst) worst = v, where = part ? at + ", " + part : at;
     events += v > notable;
   }
 };
@@ -82,16 +94,16 @@ struct Bound {
 // The bounds, with what each one holds the body to. Depths are room units, rates units (or
 // radians) per second; the values a snap or a pass-through used to give are in brackets.
 struct BodyDay {
-  Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing)", 0.65};
-  Bound tailFloor{"tail part in the floor or rug (at the rug's edge)", 0.9};
-  Bound legBasket{"leg part in the basket's wall", 3.1};
-  Bound tailBasket{"tail part in the basket's wall", 1.9};
-  Bound legTop{"leg part in a top it does not stand on (4 off the bed)", 2.1};
-  Bound tailTop{"tail part in a top (4.8 off the bed)", 2.6};
+  Bound legFloor{"leg part in the floor or rug (1.9 lying, 0.86 landing, 0.6 at the rug's edge)", 0.3};
+  Bound tailFloor{"tail part in the floor or rug (0.82 at the rug's edge)", 0.3};
+  Bound legBasket{"leg part in the basket's wall (3 walking in, 2.9 stretching into it)", 1.3};
+  Bound tailBasket{"tail part in the basket's wall (1.73 lying over the rim)", 0.3};
+  Bound legTop{"leg part in a top it does not stand on (4 off the bed, 2.08 onto the desk, 1.98 a thigh at the bed's corner)", 1.85};
+  Bound tailTop{"tail part in a top (4.8 off the bed, 2.28 into its side after landing)", 1.5};
   Bound valueRate{"crawl-limited body value, per second (86 squashing)", 15};
   Bound pawRate{"paw, per second", 100, 60};
   Bound jointRate{"elbow or knee, per second (123 flipping round the side axis)", 110, 60};
-  Bound skate{"paw sliding along its ground, per second (39 as a planted foot is let go)", 36, 8};
+  Bound skate{"paw sliding along its ground, per second (39 as a planted foot is let go)", 34, 8};
   int basketSleeps = 0;
   std::vector<Bound*> all() {
     return {&legFloor, &tailFloor, &legBasket, &tailBasket, &legTop, &tailTop, &valueRate, &pawRate, &jointRate, &skate};
@@ -123,9 +135,10 @@ void live(std::uint32_t seed, double seconds, BodyDay& day) {
       if (p.triangle || !(legPart(p.part) || p.part == CatPart::tail)) continue;
       const Depth d = depth(p);
       const bool tail = p.part == CatPart::tail;
-      (tail ? day.tailFloor : day.legFloor).see(d.floor, at);
-      (tail ? day.tailBasket : day.legBasket).see(d.basket, at);
-      (tail ? day.tailTop : day.legTop).see(d.top, at);
+      const char* part = partName(p.part);
+      (tail ? day.tailFloor : day.legFloor).see(d.floor, at, part);
+      (tail ? day.tailBasket : day.legBasket).see(d.basket, at, part);
+      (tail ? day.tailTop : day.legTop).see(d.top, at, part);
     }
     if (free && !last.empty()) {
       for (const Param v : {param::hipU, param::shU, param::neckPitch, param::tailPitch})
@@ -137,7 +150,7 @@ void live(std::uint32_t seed, double seconds, BodyDay& day) {
         if (p.part == CatPart::paw) {
           ++paw;
           day.pawRate.see(distance(p.c, q.c) / kTick, at);
-          const bool onGround = std::fabs(depth(p).floor) < 0.25 && std::fabs(depth(q).floor) < 0.25;
+          const bool onGround = std::fabs(depth(p).ground) < 0.25 && std::fabs(depth(q).ground) < 0.25;
           // A foot taking a step may brush the ground as it sets off and lands.
           if (onGround && !s.feet[paw].swing) day.skate.see(std::hypot(p.c[0] - q.c[0], p.c[2] - q.c[2]) / kTick, at);
         }

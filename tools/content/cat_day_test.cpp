@@ -127,7 +127,7 @@ Day live(double seconds, double tick, bool timed) {
     for (const Foot& f : s.feet) {
       if (!f.planted || f.swing || f.w < 0.999) continue;
       const Vec3& p = *f.planted;
-      const double gap = std::abs(p[1] - footGroundHeight(cat(), s.surface, p[0], p[2]));
+      const double gap = std::abs(p[1] - pawGroundHeight(cat(), s.surface, p[0], p[2], s.heading));
       day.worstFootGap = std::max(day.worstFootGap, gap);
       raised = raised || gap > 0.7;
     }

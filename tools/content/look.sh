@@ -75,7 +75,8 @@ sheet --eye -20,45 --height 30 --pitch -30 --cat catbed:wake --cat-request desk 
 # sun on the rug, curled on the bed, in its basket and dozing on the desk (legs and tail out of
 # what it lies on), sitting down (the hind paws step, not skate), scratching (the paw at the
 # ear), and staring at the viewer seen whole from the home view in a wider window.
-sheet --eye 22,20 --height 22 --pitch -18 --yaw 10 --cat bed:sit --cat-request stare \
+# The jump is seen from the front of the room, high enough to look over the bed's footboard.
+sheet --eye 25,28 --height 8 --pitch -32 --yaw 0 --cat bed:sit --cat-request stare \
   --cat-until 'step:{"type":"jump"}' --frames 16 --every 0.1 --out "$out/cat-sheet-jump-off-bed.png"
 # shellcheck disable=SC2086
 sheet ${near[rug]} --cat rug:sunbathe --cat-seconds 5.5 --frames 8 --every 0.3 --out "$out/cat-sheet-sunbathe.png"
