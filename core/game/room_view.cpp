@@ -206,8 +206,14 @@ void RoomView::drawSoon() {
     scene_->setSeason(season, env_);
     signal(Json{{"kind", "season"}, {"name", name ? Json(*name) : Json(nullptr)}});
   }
-  // 4. The sky.
-  const SkyState sky = skyState(clock, location_, room_->facing);
+  // 4. The sky, at the clock's whole second: in a second the sun and the moon move a hundredth
+  // of a pixel, and a sky that holds still between seconds is not drawn again in every frame.
+  const Millis skyAt = Millis(std::floor(double(clock) / 1000)) * 1000;
+  if (!skyAt_ || *skyAt_ != skyAt) {
+    skyAt_ = skyAt;
+    sky_ = skyState(skyAt, location_, room_->facing);
+  }
+  const SkyState& sky = sky_;
   scene_->setSky(sky);
   if (sky.stage != env_.time) {
     env_.time = sky.stage;

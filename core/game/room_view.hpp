@@ -190,6 +190,8 @@ class RoomView {
   RoomInput inputCommands_{*this};
   std::unique_ptr<PointerInput> input_;
   std::optional<Millis> clockOverride_;
+  std::optional<Millis> skyAt_;  // the whole second the sky was found for
+  SkyState sky_;
   std::optional<std::string> seasonOverride_;
   std::optional<std::string> appliedSeason_;
   bool seasonApplied_ = false;

@@ -25,7 +25,7 @@ constexpr std::array<const char*, static_cast<int>(U::count)> kNames = {
     "uTop", "uHigh", "uMid", "uHaze", "uLow", "uSun", "uMoon", "uStar", "uCloud", "uCloudShade", "uCloudDark",
     "uMoonDir", "uMoonLit", "uStars", "uCover", "uCloudType", "uCloudOffset",
     "uPart", "uEye", "uMouth", "uK", "uFront", "uWhite", "uGrey", "uDark", "uPink", "uLeaf", "uGap", "uMouthColour",
-    "uGlow"};
+    "uGlow", "uFresh", "uKept", "uRects", "uRectCount"};
 
 }  // namespace
 
@@ -108,6 +108,9 @@ void setFloats(const Program& p, U u, const float* values, int count) {
 }
 void setVec3s(const Program& p, U u, const float* values, int count) {
   if (p[u] >= 0 && !p.holds(u, values, count * 3)) glUniform3fv(p[u], count, values);
+}
+void setIvec4s(const Program& p, U u, const int* values, int count) {
+  if (p[u] >= 0) glUniform4iv(p[u], count, values);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,7 +286,9 @@ void Texture::bind(int unit) const {
 
 // ---------------------------------------------------------------------------------------------
 
-Target::Target(std::string label, int width, int height) : label_(std::move(label)) { resize(width, height); }
+Target::Target(std::string label, int width, int height, bool depth) : label_(std::move(label)), withDepth_(depth) {
+  resize(width, height);
+}
 void Target::release() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (colour_) glDeleteTextures(1, &colour_);
@@ -298,19 +303,21 @@ void Target::resize(int width, int height) {
   glBindTexture(GL_TEXTURE_2D, colour_);
   nearest(GL_TEXTURE_2D);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenRenderbuffers(1, &depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  if (withDepth_) {
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  }
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  if (withDepth_) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw Error("the " + label_ + " target is not complete");
 }
 Target::Target(Target&& o) noexcept
     : label_(std::move(o.label_)), fbo_(std::exchange(o.fbo_, 0)), colour_(std::exchange(o.colour_, 0)),
-      depth_(std::exchange(o.depth_, 0)), width_(o.width_), height_(o.height_) {}
+      depth_(std::exchange(o.depth_, 0)), width_(o.width_), height_(o.height_), withDepth_(o.withDepth_) {}
 Target& Target::operator=(Target&& o) noexcept {
   if (this != &o) {
     release();
@@ -320,6 +327,7 @@ Target& Target::operator=(Target&& o) noexcept {
     depth_ = std::exchange(o.depth_, 0);
     width_ = o.width_;
     height_ = o.height_;
+    withDepth_ = o.withDepth_;
   }
   return *this;
 }

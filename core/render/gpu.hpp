@@ -31,6 +31,7 @@ enum class U : int {
   moonDir, moonLit, stars, cover, cloudType, cloudOffset,
   catPart, catEye, catMouthOpen, catK, catFront, catWhite, catGrey, catDark, catPink, catIris, catPupil, catMouth,
   catGlow,
+  fresh, kept, rects, rectCount,
   count
 };
 
@@ -93,6 +94,8 @@ void set(const Program& p, U u, float x, float y);
 // A uniform array of `count` floats, or of `count` vec3s.
 void setFloats(const Program& p, U u, const float* values, int count);
 void setVec3s(const Program& p, U u, const float* values, int count);
+// A uniform array of `count` ivec4s.
+void setIvec4s(const Program& p, U u, const int* values, int count);
 
 class Mesh {
  public:
@@ -162,11 +165,11 @@ class Texture {
   GLuint id_ = 0;
 };
 
-// An RGBA 8-bit colour texture with a depth buffer to draw into.
+// An RGBA 8-bit colour texture, with a depth buffer unless `depth` is false, to draw into.
 class Target {
  public:
   Target() = default;
-  Target(std::string label, int width, int height);
+  Target(std::string label, int width, int height, bool depth = true);
   Target(Target&& other) noexcept;
   Target& operator=(Target&& other) noexcept;
   Target(const Target&) = delete;
@@ -184,6 +187,7 @@ class Target {
   std::string label_;
   GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  bool withDepth_ = true;
 };
 
 // A square map of two 8-bit channels (a packed depth), flat or a cube of six faces, drawn now and then and sampled every

@@ -45,6 +45,7 @@ std::vector<gpu::ProgramSource> programSources() {
       {"flat", programText({flat_vertex}), programText({flat_fragment})},
       {"sky", programText({world_position_vertex}), programText({dither, sky_fragment})},
       {"cat", programText({common, cat_vertex}), programText({common, lighting, cat_fragment})},
+      {"screen compare", programText({palette_vertex}), programText({screen_compare_fragment})},
   };
 }
 
@@ -299,6 +300,10 @@ void Scene::buildGpu() {
   g->flat = std::move(programs[4]);
   g->sky = std::move(programs[5]);
   g->cat = std::move(programs[6]);
+  g->screenCompare = std::move(programs[7]);
+  g->screenCompare.use();
+  gpu::set(g->screenCompare, U::fresh, 0);
+  gpu::set(g->screenCompare, U::kept, 1);
   catMesh_.buildGpu();
   std::vector<std::size_t> starts;
   for (const auto& batch : batches_) {
@@ -322,7 +327,12 @@ void Scene::buildGpu() {
   g->gbuffer = gpu::Target("g-buffer", w, h);
   drawn_.valid = false;  // a new G-buffer holds nothing to keep
   g->idMask = gpu::Target("id mask", w, h);
-  if (offscreen_) g->screen = gpu::Target("screen", w, h);
+  g->screen = gpu::Target("screen", w, h, false);  // the palette pass tests no depth
+  g->freshScreen = gpu::Target("fresh screen", w, h, false);
+  g->screenChanged = gpu::Target("screen changed", 1, 1, false);
+  screenDrawn_.reset();
+  skyDrawnWith_.reset();
+  presentPending_ = true;
   // A map is made when it can show: the sun's when the sun gives light (drawSunMap), a lamp's
   // when the lamp is on (drawLampMap); until then a one-texel map holds its texture unit.
   g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, 1);
@@ -373,6 +383,7 @@ void Scene::contextRestored() {
 }
 
 void Scene::uploadLut() {
+  ++lutVersion_;
   if (gpu_) gpu_->lut.update(int(palette_.bases.size()), 4, lut_.data());
 }
 
@@ -683,7 +694,8 @@ void Scene::resize(int width, int height) {
   if (gpu_) {
     gpu_->gbuffer.resize(width, height);
     gpu_->idMask.resize(width, height);
-    if (offscreen_) gpu_->screen.resize(width, height);
+    gpu_->screen.resize(width, height);
+    gpu_->freshScreen.resize(width, height);
   }
   setProjection();
 }

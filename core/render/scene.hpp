@@ -82,14 +82,23 @@ struct SceneFigures {
   std::size_t drawsPerFrame = 0;
   // The share of the G-buffer's pixels the last frame drew again.
   double redrawnShare = 1;
+  // The share of the screen's pixels the last frame's palette pass drew again (0: nothing changed,
+  // and nothing was presented).
+  double screenShare = 1;
+  // Whether the last frame changed any pixel of the screen (and so was presented).
+  bool screenChanged = true;
+  // The bytes of the meshes' vertices and indices, kept to pick from and to restore a lost
+  // context, and as many again on the GPU.
+  std::size_t meshBytes = 0;
   // Triangles of each object, heaviest first; world objects as "world/<id>".
   std::vector<std::pair<std::string, std::size_t>> trianglesByObject;
 };
 
 class Scene {
  public:
-  // The palette pass draws into the context's own drawing buffer (a canvas), or with
-  // `offscreen` into a target of the internal size that readScreen reads (headless hosts).
+  // The palette pass draws into a target of the internal size that keeps its pixels between
+  // frames; without `offscreen` that target is copied into the context's own drawing buffer (a
+  // canvas) in each frame where anything on it changed, and in no other.
   // The world's outside objects, when there is a world, are built under the heading transform.
   Scene(ImageSize base, const RoomDescription& room, const Palette& palette,
         const std::map<std::string, Image>& textures, bool offscreen, const WorldDescription* world = nullptr);
@@ -120,6 +129,12 @@ class Scene {
   void render();
   // The next render draws the G-buffer whole, as if nothing of the last frame were kept.
   void redrawWhole() { drawn_.valid = false; }
+  // The drawing buffer lost its pixels (a canvas given its size again): the next render copies
+  // the screen into it even if nothing changed.
+  void drawingBufferCleared() { presentPending_ = true; }
+  // Whether a frame that keeps pixels is presented only when its palette pass changed a pixel,
+  // which reads one pixel back (and so waits for the frame's drawing); headless hosts always ask.
+  void presentChangesOnly(bool on) { compareScreens_ = on || offscreen_; }
 
   void turnObjects(const std::vector<std::string>& ids, const Vec3& pivot, const Vec3& axis, double angle);
   // A prop: the object built into a group of its own, hidden, that picking ignores. The object
@@ -182,6 +197,8 @@ class Scene {
   const InView& partInView(std::size_t n, const Mat4& model);
   bool cullsFarHalves(const Node& node) const;
   void drawSky();
+  void drawScreen();
+  bool freshScreenDiffers();
   void drawParticles();
   void uploadShared(gpu::Program& program);
   void rebindFaces();
@@ -324,6 +341,23 @@ class Scene {
   FrameDamage damage_;
   bool catDrawn_ = false;  // the last frame drew the cat
   bool skyDrawn_ = false;  // the last frame drew the sky dome
+  bool skyChanged_ = true;  // the last frame drew the sky anew over all of it
+  std::optional<SkyUniforms> skyDrawnWith_;
+
+  // What the screen's palette pass was last drawn from: a pixel of it changes only where the
+  // G-buffer or the sky was drawn again, or everywhere when these change.
+  struct ScreenInputs {
+    ImageSize size{};
+    float soft = 0, deepIndex = 0, deepBelow = 0, fog = 0, fogIndex = 0;
+    std::uint64_t lut = 0;
+    bool operator==(const ScreenInputs&) const = default;
+  };
+  std::optional<ScreenInputs> screenDrawn_;
+  std::uint64_t lutVersion_ = 0;  // colour tables uploaded
+  FrameDamage screenDamage_;
+  bool presentPending_ = true;  // the drawing buffer needs the screen even if nothing changed
+  bool screenChanged_ = false;  // the last frame changed a pixel of the screen
+  bool compareScreens_ = offscreen_;  // set by presentChangesOnly
 
   CatMesh catMesh_;
   std::unique_ptr<Gpu> gpu_;

@@ -358,6 +358,14 @@ void Scene::drawSky() {
   if (sky_) dome_.update(&*sky_, palette_.time(stage_).stars, cameraPosition_, weather_ ? &*weather_ : nullptr);
   else dome_.update(nullptr, false, cameraPosition_, nullptr);
   const SkyUniforms& u = dome_.uniforms();
+  // The room is closed but for its openings, so the sky shows only within their rect, as the
+  // world does: nothing to draw while they are off screen.
+  const auto& clip = culling_.worldClip();
+  skyDrawn_ = !clip || !clip->empty();
+  // A sky that did not change keeps its pixels, but for those of the rects drawn again.
+  skyChanged_ = damage_.whole() || !skyDrawnWith_ || !(*skyDrawnWith_ == u);
+  skyDrawnWith_ = u;
+  if (!skyDrawn_ || (!skyChanged_ && damage_.none())) return;
   glDepthMask(GL_FALSE);
   p.use();
   uploadShared(p);
@@ -380,18 +388,21 @@ void Scene::drawSky() {
   gpu::set(p, U::cover, u.cover);
   gpu::set(p, U::cloudType, u.cloudType);
   gpu::set(p, U::cloudOffset, float(u.cloudOffset[0]), float(u.cloudOffset[1]));
-  // The room is closed but for its openings, so the sky shows only within their rect, as the
-  // world does: nothing to draw while they are off screen.
-  const auto& clip = culling_.worldClip();
-  skyDrawn_ = !clip || !clip->empty();
-  if (!clip) {
+  const PixelRect image{0, 0, lens_.internal.width, lens_.internal.height};
+  const PixelRect shown = clip ? *clip : image;
+  glEnable(GL_SCISSOR_TEST);
+  if (skyChanged_) {
+    scissorTo(shown);
     gpu_->dome.draw();
-  } else if (skyDrawn_) {
-    glEnable(GL_SCISSOR_TEST);
-    scissorTo(*clip);
-    gpu_->dome.draw();
-    glDisable(GL_SCISSOR_TEST);
+  } else {
+    for (const PixelRect& rect : damage_.rects()) {
+      const PixelRect r = intersection(rect, shown);
+      if (r.empty()) continue;
+      scissorTo(r);
+      gpu_->dome.draw();
+    }
   }
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 }
 
@@ -430,17 +441,90 @@ void Scene::render() {
   auto& g = *gpu_;
   const auto [w, h] = lens_.internal;
   drawGbufferInto(g.gbuffer.framebuffer(), w, h);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? g.screen.framebuffer() : 0);
-  glViewport(0, 0, w, h);
-  glDisable(GL_DEPTH_TEST);
-  auto& p = g.palette;
-  p.use();
-  uploadShared(p);
-  g.gbuffer.bindColour(0);
-  g.lut.bind(1);
-  g.screenTriangle.draw();
+  drawScreen();
   glBindVertexArray(0);
+}
+
+// The palette pass into the screen target, only where its pixels can change: a pixel of it
+// follows from its G-buffer texel and the pass's settings alone. A frame that changed nothing
+// presents nothing: the drawing buffer is left untouched and the browser shows what it had. With
+// presentChangesOnly a frame that keeps pixels draws its rects aside first and asks the GPU
+// whether any pixel came out different (a cat breathing moves its outline only now and then).
+void Scene::drawScreen() {
+  auto& g = *gpu_;
+  const auto [w, h] = lens_.internal;
+  const Shared& s = shared_;
+  const ScreenInputs inputs{lens_.internal, s.soft, s.deepIndex, s.deepBelow, s.fog, s.fogIndex, lutVersion_};
+  screenDamage_.begin(lens_.internal);
+  if (!screenDrawn_ || *screenDrawn_ != inputs || damage_.whole()) {
+    screenDamage_.wholeImage();
+  } else {
+    for (const PixelRect& rect : damage_.rects()) screenDamage_.add(rect);
+    if (skyChanged_) screenDamage_.add(culling_.worldClip());
+    screenDamage_.settle();
+  }
+  screenDrawn_ = inputs;
+  screenChanged_ = false;
+  if (!screenDamage_.none()) {
+    const bool whole = screenDamage_.whole();
+    const bool aside = !whole && compareScreens_;
+    (aside ? g.freshScreen : g.screen).bindForDrawing();
+    glDisable(GL_DEPTH_TEST);
+    auto& p = g.palette;
+    p.use();
+    uploadShared(p);
+    g.gbuffer.bindColour(0);
+    g.lut.bind(1);
+    if (whole) {
+      g.screenTriangle.draw();
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      for (const PixelRect& rect : screenDamage_.rects()) {
+        scissorTo(rect);
+        g.screenTriangle.draw();
+      }
+      glDisable(GL_SCISSOR_TEST);
+    }
+    screenChanged_ = !aside || freshScreenDiffers();
+    if (aside && screenChanged_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.freshScreen.framebuffer());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.screen.framebuffer());
+      for (const PixelRect& r : screenDamage_.rects())
+        glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+  }
+  if (offscreen_ || (!screenChanged_ && !presentPending_)) return;
+  presentPending_ = false;
+  // The drawing buffer may hold nothing of the last frame (a browser swaps or clears it once
+  // shown), so it takes the whole screen.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen.framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Whether the rects of the fresh screen differ from the kept one: one pixel read back, which
+// waits for the frame's drawing, as the browser's copy of the drawing buffer would.
+bool Scene::freshScreenDiffers() {
+  auto& g = *gpu_;
+  const auto rects = screenDamage_.rects();
+  std::array<int, 4 * (FrameDamage::kMaxRects + 1)> bounds{};
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const PixelRect& r = rects[i];
+    std::copy_n(std::array<int, 4>{r.x0, r.y0, r.x1, r.y1}.data(), 4, &bounds[i * 4]);
+  }
+  g.screenChanged.bindForDrawing();
+  auto& p = g.screenCompare;
+  p.use();
+  gpu::setIvec4s(p, U::rects, bounds.data(), int(rects.size()));
+  gpu::set(p, U::rectCount, int(rects.size()));
+  g.freshScreen.bindColour(0);
+  g.screen.bindColour(1);
+  g.screenTriangle.draw();
+  std::uint8_t pixel[4] = {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return pixel[0] != 0;
 }
 
 Image Scene::readScreen() const {
@@ -451,7 +535,7 @@ Image Scene::readScreen() const {
   image.height = h;
   image.rgba.resize(std::size_t(w) * h * 4);
   std::vector<std::uint8_t> rows(image.rgba.size());
-  glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? gpu_->screen.framebuffer() : 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, gpu_->screen.framebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   for (int y = 0; y < h; ++y)
@@ -462,6 +546,7 @@ Image Scene::readScreen() const {
 SceneFigures Scene::figures() const {
   SceneFigures f;
   f.meshes = nodes_.size();
+  for (const auto& mesh : meshData_) f.meshBytes += (mesh.vertices.size() + mesh.indices.size()) * 4;
   std::map<std::string, std::size_t> byObject;
   for (const auto& node : nodes_) {
     const std::size_t drawn = framed_ ? partDrawn_[&node - nodes_.data()] : node.indexCount;
@@ -479,7 +564,7 @@ SceneFigures Scene::figures() const {
     f.trianglesPerFrame += catMesh_.triangles();
     f.drawsPerFrame += catMesh_.draws();
   }
-  if (framed_) f.redrawnShare = damage_.share();
+  if (framed_) f.redrawnShare = damage_.share(), f.screenShare = screenDamage_.share(), f.screenChanged = screenChanged_;
   f.trianglesByObject.assign(byObject.begin(), byObject.end());
   std::stable_sort(f.trianglesByObject.begin(), f.trianglesByObject.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });

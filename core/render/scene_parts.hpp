@@ -34,7 +34,7 @@ struct Scene::Node {
 };
 
 struct Scene::Gpu {
-  gpu::Program object, lampDepth, sunDepth, mask, palette, flat, sky, cat;
+  gpu::Program object, lampDepth, sunDepth, mask, palette, flat, sky, cat, screenCompare;
   std::vector<gpu::Mesh> meshes;  // by batch
   gpu::Mesh dome;
   std::vector<gpu::InstancedMesh> leaves;  // by leaf colour
@@ -43,6 +43,8 @@ struct Scene::Gpu {
   std::vector<gpu::Texture> textures;
   gpu::Texture lut;
   gpu::Target gbuffer, idMask, screen;
+  // The palette pass of a frame that keeps pixels, and whether it changed the screen (1 × 1).
+  gpu::Target freshScreen, screenChanged;
   gpu::MapTexture sunMap;
   std::array<gpu::MapTexture, 3> lampMaps;
   std::array<bool, 3> lampMapDrawn{};  // the slot's full map is drawn and current

@@ -13,6 +13,9 @@ constexpr std::array<CloudLayer, 4> kLayers = {{{3500, 900, 900, 1},
                                                 {9000, 5000, 555.6, 0.5},
                                                 {2200, 1500, 1500, 1}}};
 
+// Below this cover the sky program draws no cloud.
+constexpr float kNoCover = 0.01f;
+
 double wrapped(double x, double period) {
   const double r = std::fmod(x, period);
   return r < 0 ? r + period : r;
@@ -54,7 +57,9 @@ void SkyDome::update(const SkyState* sky, bool stars, const Vec3& camera, const 
   u.cloudType = float(static_cast<int>(kind));
   // The layer is sampled behind the offset, so the pattern travels with the wind: the offset is
   // (x, z) in the room frame, (x, −z) in the renderer's.
-  const Vec2 o = offset(kind);
+  // Without cover no cloud shows anywhere, so their drift is left out: it would change the
+  // uniforms, and so redraw the sky, in every frame for nothing.
+  const Vec2 o = u.cover < kNoCover ? Vec2{} : offset(kind);
   u.cloudOffset = {-o[0], o[1]};
 }
 

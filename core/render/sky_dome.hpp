@@ -41,6 +41,7 @@ struct SkyUniforms {
   float moonLit = 0, stars = 0, cover = 0, cloudType = 0;
   Vec2 cloudOffset{};
   Vec3 position{};  // the dome's centre: the camera's
+  bool operator==(const SkyUniforms&) const = default;
 };
 
 class SkyDome {

@@ -71,7 +71,9 @@ class PageRoomView {
       emscripten_webgl_init_context_attributes(&attributes);
       attributes.majorVersion = 2;
       attributes.minorVersion = 0;
-      attributes.alpha = false;
+      // Every pixel the room view draws is opaque; a drawing buffer without alpha, though, is
+      // emulated by some browsers, which makes each copy into it several times dearer.
+      attributes.alpha = true;
       attributes.depth = false;
       attributes.stencil = false;
       attributes.antialias = false;
@@ -100,6 +102,7 @@ class PageRoomView {
       };
       try {
         view_ = std::make_unique<RoomView>(bundle.bundle(), room, std::move(env), std::move(host), false);
+        view_->scene().presentChangesOnly(options["presentChangesOnly"].isTrue());
       } catch (...) {
         release();
         throw;
@@ -133,7 +136,9 @@ class PageRoomView {
       const ImageSize base = baseSize();
       const auto sizing = sizingFor(stageWidth, stageHeight, base);
       if (!sizing) return val::null();
+      // Giving a canvas its size, even the one it has, empties its drawing buffer.
       emscripten_set_canvas_element_size(selector_.c_str(), sizing->image.width, sizing->image.height);
+      view_->scene().drawingBufferCleared();
       val style = canvas_["style"];
       style.set("width", std::to_string(sizing->canvasWidth) + "px");
       style.set("height", std::to_string(sizing->canvasHeight) + "px");
@@ -318,6 +323,9 @@ class PageRoomView {
   // Draws, then the canvas as a PNG data URL (read in the same task, so it holds the frame).
   std::string pixels() {
     return call([&] {
+      // A frame that changed nothing leaves the drawing buffer untouched, which the browser may
+      // have emptied once shown: this one fills it.
+      view_->scene().drawingBufferCleared();
       view_->draw();
       return canvas_.call<std::string>("toDataURL", std::string("image/png"));
     });
@@ -337,7 +345,8 @@ class PageRoomView {
     return Json{{"meshes", f.meshes},
                 {"triangles", f.trianglesPerFrame},
                 {"draws", f.drawsPerFrame},
-                {"redrawn", f.redrawnShare}}
+                {"redrawn", f.redrawnShare},
+                {"screen", f.screenShare}}
         .dump();
   }
   void dispose() { release(); }

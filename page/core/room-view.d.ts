@@ -15,6 +15,8 @@ export interface CoreRoomViewOptions {
   onClick(target: string): void;
   /** Keep the drawing buffer readable after drawing (automation and tests read pixels). */
   preserveDrawingBuffer: boolean;
+  /** Present a frame that keeps pixels only when a pixel of it changed (read back to know). */
+  presentChangesOnly: boolean;
 }
 
 /** JSON text of the sizing that resize() applied. */

@@ -313,6 +313,7 @@ export class Game {
       report: deps.report,
       visibility: deps.visibility,
       readable: deps.automation,
+      presentChangesOnly: this.#platform?.kind === 'native',
     });
     this.#view = view;
     this.applySettings();

@@ -104,6 +104,7 @@ describe('start-up', () => {
     // The room view got the stored lamps and every setting, and reports the home position.
     const [view] = views.views;
     expect(view!.options.env).toEqual({ time: 'night', lights: { desk: true, floor: false } });
+    expect(view!.options.presentChangesOnly).toBe(false); // a browser's platform
     expect(view!.calls.map(([name]) => name)).toEqual([
       'setClock',
       'setSeason',

@@ -75,6 +75,7 @@ function options(log = new SignalLog()): RoomViewOptions {
     report: vi.fn(),
     visibility: new StandInVisibility(),
     readable: true,
+    presentChangesOnly: true,
   };
 }
 
@@ -104,6 +105,7 @@ describe('openRoomView', () => {
     view.setOptics({ fov: null, turn: 1, smooth: 0.1, centred: false });
     expect(view.env()).toEqual({ time: 'night', lights: { desk: true } });
     expect(core.options().preserveDrawingBuffer).toBe(true);
+    expect(core.options().presentChangesOnly).toBe(true);
     core.options().onSignal('{"kind":"rendered"}');
     expect(log.since(0)).toEqual([{ seq: 1, signal: { kind: 'rendered' } }]);
     expect(view.cat()).toBeNull();

@@ -17,6 +17,7 @@ export function openRoomView(RoomViewClass: CoreRoomViewClass, options: RoomView
     onError: (message) => report('drawing the room', new Error(message)),
     onClick: (target) => options.onClick(target),
     preserveDrawingBuffer: options.readable,
+    presentChangesOnly: options.presentChangesOnly,
   });
 
   // The internal image follows the stage (the canvas's parent); the observer's first answer

@@ -118,6 +118,13 @@ export interface RoomViewOptions {
   visibility: Visibility;
   /** Keep the last drawn image readable (automation reads pixels). */
   readable: boolean;
+  /**
+   * Present a frame that keeps pixels only once the GPU has said a pixel changed: one pixel read
+   * back per such frame. It pays where the browser's GL runs in the page's own process and each
+   * presented frame is copied out (the desktop's web view); where GL runs in another process the
+   * read-back's wait costs more than it saves.
+   */
+  presentChangesOnly: boolean;
 }
 
 /** Fails with "room <id> is missing" for a room the bundle lacks. */

@@ -56,7 +56,8 @@ int benchFrameCommand(const Args& a) {
     glFinish();
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
     std::vector<double> times, cpu;
-    double t = 0, redrawn = 0;
+    double t = 0, redrawn = 0, screened = 0;
+    int presented = 0, changed = 0;
     const std::size_t wholeBefore = view.scene().redraws().wholeFrames;
     for (int i = 0; i < frames; ++i) {
       const auto start = Clock::now();
@@ -64,7 +65,11 @@ int benchFrameCommand(const Args& a) {
       cpu.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       glFinish();
       times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      redrawn += view.scene().figures().redrawnShare;
+      const auto figures = view.scene().figures();
+      redrawn += figures.redrawnShare;
+      screened += figures.screenShare;
+      presented += figures.screenShare > 0;
+      changed += figures.screenChanged;
     }
     std::sort(times.begin(), times.end());
     std::sort(cpu.begin(), cpu.end());
@@ -77,6 +82,10 @@ int benchFrameCommand(const Args& a) {
                 times.back());
     std::printf("G-buffer: %zu of %d frames drawn whole; %.1f %% of its pixels drawn again per frame on average\n",
                 view.scene().redraws().wholeFrames - wholeBefore, frames, 100 * redrawn / frames);
+    std::printf("screen: %d of %d frames drew on it, %d changed it (and were presented); %.1f %% of its pixels drawn "
+                "again per frame on average\n",
+                presented, frames, changed, 100 * screened / frames);
+    std::printf("meshes: %.2f MiB of vertices and indices\n", double(f.meshBytes) / (1 << 20));
     std::printf("heaviest objects:");
     for (std::size_t i = 0; i < std::min<std::size_t>(12, f.trianglesByObject.size()); ++i)
       std::printf(" %s %zu%s", f.trianglesByObject[i].first.c_str(), f.trianglesByObject[i].second, i < 11 ? "," : "");

@@ -79,6 +79,29 @@ TEST_F(Redraws, NoneAtRest) {
   EXPECT_LE(r.colourTables, std::size_t(events));
 }
 
+// With the clock held and nothing moving in view, a frame draws nothing, on the G-buffer or on
+// the screen, and keeps its picture; a lamp switched changes the colour table, which every pixel
+// of the screen reads.
+TEST_F(Redraws, AFrameThatChangesNothingDrawsNothing) {
+  Scene& scene = view.scene();
+  for (int i = 0; i < 3; ++i) view.frame(t += 1000.0 / 60);
+  const Image still = scene.readScreen();
+  for (int i = 0; i < 3; ++i) {
+    view.frame(t += 1000.0 / 60);
+    EXPECT_EQ(scene.figures().redrawnShare, 0) << "frame " << i;
+    EXPECT_EQ(scene.figures().screenShare, 0) << "frame " << i;
+    EXPECT_FALSE(scene.figures().screenChanged) << "frame " << i;
+  }
+  EXPECT_EQ(scene.readScreen().rgba, still.rgba);
+  view.setLight("desk", false);
+  view.frame(t += 1000.0 / 60);
+  EXPECT_EQ(scene.figures().screenShare, 1);
+  EXPECT_TRUE(scene.figures().screenChanged);
+  EXPECT_NE(scene.readScreen().rgba, still.rgba);
+  view.frame(t += 1000.0 / 60);
+  EXPECT_EQ(scene.figures().screenShare, 0);
+}
+
 // Six hours, twelve minutes a frame, through dawn into the morning: the colour table follows the
 // day stages and the weather, the sun map the sun, the lamp maps nothing.
 TEST_F(Redraws, ColourTableAndSunMapFollowTheDay) {
@@ -157,6 +180,7 @@ struct KeptPixels : ::testing::Test {
   RoomView view{bundle, "nook", Environment{DayStage::day, {{"desk", true}}, std::nullopt},
                 RoomViewHost{[](const Json&) {}, [](const std::string&) {}, [this] { return now; }}, true};
   double t = 0;
+  int unchanged = 0;  // frames that drew on the screen and changed none of its pixels
 
   // Draws `frames` frames, calling `during` before each; returns how many kept pixels.
   int compare(int frames, const std::function<void(int)>& during = [](int) {}) {
@@ -168,6 +192,7 @@ struct KeptPixels : ::testing::Test {
       const std::size_t whole = scene.redraws().wholeFrames;
       view.frame(t += 50);
       kept += scene.redraws().wholeFrames == whole;
+      unchanged += scene.figures().screenShare > 0 && !scene.figures().screenChanged;
       const Image drawn = scene.readScreen();
       scene.redrawWhole();
       scene.render();
@@ -222,6 +247,7 @@ TEST_F(KeptPixels, FramesDrawnAroundWhatChangedEqualFramesDrawnWhole) {
             }),
             20)
       << "kept frames while the door swings";
+  EXPECT_GT(unchanged, 0) << "frames whose drawing changed nothing on the screen";
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ float angleTo(vec3 v, vec3 dir) { return acos(clamp(dot(v, dir), -1.0, 1.0)) * D
 
 // The cloud colour at view direction v, or a negative number for open sky.
 float cloudPaint(vec3 v, float T) {
-  if (v.y < 0.012 || uCover < 0.01) return -1.0;
+  if (v.y < 0.012 || uCover < 0.01) return -1.0;  // the dome's kNoCover
   float tau = mix(0.78, 0.18, uCover) + (T - 0.5) * 0.06;
   int kind = int(uCloudType + 0.5);
   float height = kind == 0 ? 3500.0 : kind == 1 ? 1800.0 : kind == 2 ? 9000.0 : 2200.0;
