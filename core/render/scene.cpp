@@ -333,6 +333,7 @@ void Scene::buildGpu() {
   screenDrawn_.reset();
   skyDrawnWith_.reset();
   presentPending_ = true;
+  compareReady_ = false;
   // A map is made when it can show: the sun's when the sun gives light (drawSunMap), a lamp's
   // when the lamp is on (drawLampMap); until then a one-texel map holds its texture unit.
   g->sunMap = gpu::MapTexture(gpu::MapTexture::Kind::flat, 1);

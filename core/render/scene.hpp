@@ -358,6 +358,7 @@ class Scene {
   bool presentPending_ = true;  // the drawing buffer needs the screen even if nothing changed
   bool screenChanged_ = false;  // the last frame changed a pixel of the screen
   bool compareScreens_ = offscreen_;  // set by presentChangesOnly
+  bool compareReady_ = false;  // the driver has made its way of comparing screens
 
   CatMesh catMesh_;
   std::unique_ptr<Gpu> gpu_;

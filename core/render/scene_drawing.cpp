@@ -486,6 +486,9 @@ void Scene::drawScreen() {
       glDisable(GL_SCISSOR_TEST);
     }
     screenChanged_ = !aside || freshScreenDiffers();
+    // A driver may build its way of comparing when first asked; that belongs to the first
+    // frame, which draws whole and builds everything else, not to one in the middle of the rest.
+    if (compareScreens_ && !compareReady_) freshScreenDiffers(), compareReady_ = true;
     if (aside && screenChanged_) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, g.freshScreen.framebuffer());
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.screen.framebuffer());
