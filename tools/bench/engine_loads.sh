@@ -10,19 +10,8 @@
 # desktop shell gives the engine unless it names them itself.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-runs=1000 out=""
-builds=()
-while (($#)); do
-  case $1 in
-    --runs) runs=$2; shift ;;
-    --out) out=$2; shift ;;
-    *=*) builds+=("$1") ;;
-    *) echo "usage: bash tools/bench/engine_loads.sh [--runs n] [--out dir] label=nook-core.mjs[,NAME=value...] ..." >&2; exit 2 ;;
-  esac
-  shift
-done
-((${#builds[@]})) || { echo "engine_loads.sh: name at least one label=nook-core.mjs" >&2; exit 2; }
-command -v jsc >/dev/null || { echo "engine_loads.sh: no jsc; run tools/setup.sh" >&2; exit 2; }
+. tools/bench/engine_loops.sh
+engine_args engine_loads.sh 'label=nook-core.mjs' "$@"
 [[ -f build/web/bundle/manifest.json ]] || { echo "engine_loads.sh: build/web/bundle is missing; run tools/build.sh" >&2; exit 2; }
 out=${out:-build/engine-loads/$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
@@ -35,7 +24,7 @@ for build in "${builds[@]}"; do
   IFS=, read -r -a parts <<<"$rest"
   module=$(realpath "${parts[0]}")
   [[ -f $module && -f ${module%.mjs}.wasm ]] || { echo "engine_loads.sh: ${parts[0]} or its .wasm is missing" >&2; exit 2; }
-  settings=(JSC_numberOfWasmCompilerThreads=4 JSC_useOMGInlining=false "${parts[@]:1}")
+  settings=("${engine_settings[@]}" "${parts[@]:1}")
   env "${settings[@]}" nice -n 10 jsc -m tools/bench/engine-loads.mjs -- "$label" "$module" "$bundle" "$runs" \
     >"$out/results-$label" 2>"$out/errors-$label" &
   loops+=($!)

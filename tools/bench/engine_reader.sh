@@ -22,19 +22,8 @@
 # e.g. base=wasm o1=wasm,cflags=-O1 plain=wasm,cflags=-mno-sign-ext,ldflags=-mno-sign-ext
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-runs=1000 out=""
-builds=()
-while (($#)); do
-  case $1 in
-    --runs) runs=$2; shift ;;
-    --out) out=$2; shift ;;
-    *=*) builds+=("$1") ;;
-    *) echo "usage: bash tools/bench/engine_reader.sh [--runs n] [--out dir] label=wasm|js[,NAME=value...] ..." >&2; exit 2 ;;
-  esac
-  shift
-done
-((${#builds[@]})) || { echo "engine_reader.sh: name at least one label=wasm|js" >&2; exit 2; }
-command -v jsc >/dev/null || { echo "engine_reader.sh: no jsc; run tools/setup.sh" >&2; exit 2; }
+. tools/bench/engine_loops.sh
+engine_args engine_reader.sh 'label=wasm|js' "$@"
 [[ -d build/content && -d build/wasm/third-party-include ]] || { echo "engine_reader.sh: run tools/build.sh first" >&2; exit 2; }
 export NODE_PATH=/usr/share/nodejs
 # The flags of the core's load-time units and of its module's link, and the arm's own after them.
@@ -80,7 +69,7 @@ loops=()
 for build in "${builds[@]}"; do
   label=${build%%=*} rest=${build#*=}
   IFS=, read -r -a parts <<<"$rest"
-  settings=(JSC_numberOfWasmCompilerThreads=4 JSC_useOMGInlining=false)
+  settings=("${engine_settings[@]}")
   engine=(jsc -m tools/bench/engine-reader/runs.mjs --)
   for part in "${parts[@]:1}"; do
     case $part in
